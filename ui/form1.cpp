@@ -1,0 +1,408 @@
+// Form1: widgets built once from the tables; state changes shown as they happen; events forwarded.
+#include "ui/form1.h"
+
+#include "logic/calculate.h"
+#include "logic/entry_rules.h"
+#include "ui/form1_layout.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+QString qString(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+QString qString(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int pixels(int twips)
+{
+    return twips / twipsPerPixel;
+}
+
+QRect pixelRect(int x, int y, int width, int height)
+{
+    return {pixels(x), pixels(y), pixels(width), pixels(height)};
+}
+
+// Inactive caption text has no Qt role; this is the classic desktop's light grey.
+QColor colour(Colour c)
+{
+    switch (c.role) {
+    case Colour::Role::InactiveCaptionText:
+        return QColor(0xD4D0C8);
+    case Colour::Role::WindowText:
+        return QGuiApplication::palette().color(QPalette::WindowText);
+    case Colour::Role::ButtonText:
+        return QGuiApplication::palette().color(QPalette::ButtonText);
+    case Colour::Role::Rgb:
+        break;
+    }
+    return QColor(static_cast<QRgb>(c.rgb));
+}
+
+QFont qFont(FontStyle style)
+{
+    QFont f(qString(style.family));
+    f.setPointSizeF(style.points);
+    f.setBold(style.bold);
+    return f;
+}
+
+// "MS Sans Serif" has no fontconfig alias and would fall to a wider face; both fall back to the
+// metric twin of Arial where the real faces are missing.
+void installFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+// The same colours in every state, so controls in the disabled frame are not drawn greyed.
+void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor foreground,
+                QPalette::ColorRole backgroundRole, QColor background)
+{
+    QPalette palette = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, foregroundRole, foreground);
+        palette.setColor(group, backgroundRole, background);
+    }
+    widget->setPalette(palette);
+}
+
+// A picture box: its image unscaled from the top-left of the inner area, cut where it does not fit.
+class PictureBox final : public QFrame {
+public:
+    PictureBox(QWidget *parent, const QString &image) : QFrame(parent)
+    {
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoFillBackground(true);
+        const bool sharp = devicePixelRatioF() > 1;
+        QString path = image;
+        if (sharp) {
+            path.insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
+        }
+        m_image.load(path);
+        m_image.setDevicePixelRatio(sharp ? 2 : 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setClipRect(contentsRect());
+        painter.drawPixmap(contentsRect().topLeft(), m_image);
+    }
+
+private:
+    QPixmap m_image;
+};
+
+// EWMH: a window that asks the desktop for no taskbar button, set before it is first mapped.
+void skipTaskbar(QWidget *window)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        return;
+    }
+    xcb_connection_t *connection = x11->connection();
+    const auto atom = [connection](const char *name) {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t skip = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()), state,
+                        XCB_ATOM_ATOM, 32, 1, &skip);
+}
+
+} // namespace
+
+Form1::Form1()
+{
+    installFontSubstitutes();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(qString(form1Window.title));
+    setWindowIcon(QIcon(qString(form1Window.icon)));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(qFont(form1Window.font));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colour(form1Window.background));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    const QRect client = pixelRect(form1Window.x, form1Window.y, form1Window.width, form1Window.height);
+    setFixedSize(client.size());
+    setGeometry(client);
+
+    buildControls();
+    m_state.setListener(this);
+    if (QGuiApplication::platformName() == u"xcb") {
+        skipTaskbar(this);
+    }
+}
+
+Form1::~Form1()
+{
+    // Widgets going away move the focus; that is no move the rules should see.
+    m_ended = true;
+    m_state.setListener(nullptr);
+}
+
+void Form1::buildControls()
+{
+    std::map<std::string_view, QWidget *> containers;
+    std::vector<std::pair<int, QWidget *>> tabStops;
+    std::size_t resultCount = 0;
+
+    // The window's own controls first, so that the frame exists before its cells.
+    std::vector<const ControlDescriptor *> order;
+    for (const bool inContainer : {false, true}) {
+        for (const ControlDescriptor &c : form1Controls) {
+            if (c.parent.empty() != inContainer) {
+                order.push_back(&c);
+            }
+        }
+    }
+    for (const ControlDescriptor *descriptor : order) {
+        const ControlDescriptor &c = *descriptor;
+        QWidget *parent = c.parent.empty() ? static_cast<QWidget *>(this) : containers.at(c.parent);
+        QWidget *widget = nullptr;
+        switch (c.kind) {
+        case ControlKind::Label: {
+            auto *label = new QLabel(qString(c.caption), parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(!c.autoSize);
+            label->setAlignment(Qt::AlignTop | (c.align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft));
+            setColours(label, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
+            label->setAutoFillBackground(true);
+            widget = label;
+            break;
+        }
+        case ControlKind::TextBox: {
+            const auto field = std::find_if(allFields.begin(), allFields.end(),
+                                            [&](FieldId f) { return fieldName(f) == c.name; });
+            auto *box = new QLineEdit(parent);
+            box->setMaxLength(static_cast<int>(fieldLimit(*field)));
+            box->setText(qString(m_state.text(*field)));
+            box->setAlignment(c.align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
+            setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
+            connect(box, &QLineEdit::textEdited, this, [this, id = *field](const QString &text) {
+                m_state.setText(id, text.toStdU16String());
+            });
+            m_boxes[fieldIndex(*field)] = box;
+            tabStops.emplace_back(c.tabIndex, box);
+            widget = box;
+            break;
+        }
+        case ControlKind::Frame: {
+            auto *frame = new QFrame(parent);
+            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            frame->setAutoFillBackground(true);
+            setColours(frame, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
+            frame->setEnabled(false);
+            containers.emplace(c.name, frame);
+            widget = frame;
+            break;
+        }
+        case ControlKind::PictureBox: {
+            auto *picture = new PictureBox(parent, qString(c.image));
+            setColours(picture, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
+            if (c.image == ":/images/scale.png") {
+                picture->setAccessibleDescription(qString(gradingScaleDescription));
+            }
+            tabStops.emplace_back(c.tabIndex, picture);
+            widget = picture;
+            break;
+        }
+        case ControlKind::PushButton: {
+            auto *button = new QPushButton(qString(c.caption), parent);
+            setColours(button, QPalette::ButtonText, colour(c.foreground), QPalette::Button, colour(c.background));
+            tabStops.emplace_back(c.tabIndex, button);
+            widget = button;
+            break;
+        }
+        }
+        widget->setObjectName(qString(c.name));
+        if (!c.font.family.empty()) {
+            widget->setFont(qFont(c.font));
+        }
+        widget->setGeometry(pixelRect(c.x, c.y, c.width, c.height));
+        if (!c.accessibleName.empty()) {
+            const QString name = qString(c.accessibleName);
+            widget->setAccessibleName(c.row > 0 ? name.arg(c.row) : name);
+        }
+        if (c.kind == ControlKind::Label) {
+            widget->lower();  // labels lie beneath every other control
+        } else if (c.kind != ControlKind::Frame) {
+            widget->installEventFilter(this);
+        }
+        if (c.resultGroup) {
+            widget->setVisible(false);
+            m_resultGroup[resultCount++] = widget;
+        }
+    }
+
+    std::sort(tabStops.begin(), tabStops.end());
+    for (std::size_t i = 1; i < tabStops.size(); ++i) {
+        setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+    }
+
+    auto *ok = findChild<QPushButton *>(QStringLiteral("btn_ok"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!m_ended) {
+            calculate(m_state, *this);
+        }
+    });
+    connect(findChild<QPushButton *>(QStringLiteral("Command1")), &QPushButton::clicked, this, [this] {
+        if (!m_ended) {
+            resetSheet(m_state, *this);
+        }
+    });
+    connect(findChild<QPushButton *>(QStringLiteral("btn_exit")), &QPushButton::clicked, this, [this] {
+        if (!m_ended) {
+            exitProgram(*this);
+        }
+    });
+}
+
+std::optional<FieldId> Form1::fieldOf(const QObject *control) const
+{
+    const auto box = std::find(m_boxes.begin(), m_boxes.end(), control);
+    if (box == m_boxes.end()) {
+        return std::nullopt;
+    }
+    return allFields[static_cast<std::size_t>(box - m_boxes.begin())];
+}
+
+// Runs the rules for a move of the focus between our controls. A switch to another window, a
+// context menu or a message box takes the focus away and gives it back to the same control: no move.
+void Form1::focusMovedTo(QWidget *control)
+{
+    if (m_ended || control == m_focusHolder) {
+        return;
+    }
+    const std::optional<FieldId> left = fieldOf(m_focusHolder);
+    m_focusHolder = control;
+    if (left) {
+        entryLostFocus(m_state, *left);
+    }
+    if (const std::optional<FieldId> entered = fieldOf(control)) {
+        entryGotFocus(m_state, *entered);
+    }
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_ended) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        focusMovedTo(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::MouseButtonPress:
+        // Qt has already moved the focus to the field, so its focus rules ran first.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (const std::optional<FieldId> field = fieldOf(watched)) {
+                entryClick(m_state, *field);
+            }
+        }
+        break;
+    case QEvent::Shortcut:
+        // An access key moves the focus to its button and runs the command at once, like a click;
+        // Qt's own handling would leave the focus and click a frame later.
+        if (auto *button = qobject_cast<QPushButton *>(watched)) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            focusMovedTo(button);
+            button->click();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The first focus: tbx1 is empty in the first frame, whenever the desktop activates the window.
+    if (!m_focusHolder) {
+        focusField(FieldId::tbx1);
+    }
+}
+
+void Form1::focusField(FieldId field)
+{
+    QLineEdit *box = m_boxes[fieldIndex(field)];
+    box->setFocus(Qt::OtherFocusReason);
+    // In an inactive window setFocus sends no focus event yet; the rules run now all the same.
+    focusMovedTo(box);
+}
+
+void Form1::showMessage(std::u16string_view text)
+{
+    repaint();  // what the command wrote so far is on screen before the box
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), qString(text), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void Form1::endProgram()
+{
+    m_ended = true;
+    hide();
+    emit programEnded();
+}
+
+// Esc and the close box end here.
+void Form1::reject()
+{
+    if (!m_ended) {
+        exitProgram(*this);
+    }
+}
+
+void Form1::fieldChanged(FieldId field)
+{
+    QLineEdit *box = m_boxes[fieldIndex(field)];
+    const QString text = qString(m_state.text(field));
+    if (box->text() != text) {
+        box->setText(text);
+    }
+}
+
+void Form1::resultsVisibleChanged()
+{
+    for (QWidget *widget : m_resultGroup) {
+        widget->setVisible(m_state.resultsVisible());
+    }
+}

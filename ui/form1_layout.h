@@ -1,0 +1,78 @@
+// The window Form1 as data: its own properties and its 78 control descriptors, places and sizes in twips.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// 15 twips make one pixel at 96 dpi, and one device-independent pixel at any scale.
+inline constexpr int twipsPerPixel = 15;
+
+enum class ControlKind : std::uint8_t { Label, TextBox, Frame, PictureBox, PushButton };
+
+// A desktop colour role, or an RGB value written red first (0xC0C0FF is light blue).
+struct Colour {
+    enum class Role : std::uint8_t { Rgb, InactiveCaptionText, WindowText, ButtonText };
+    Role role = Role::Rgb;
+    std::uint32_t rgb = 0;
+};
+
+inline constexpr Colour inactiveCaptionText{Colour::Role::InactiveCaptionText};
+inline constexpr Colour windowText{Colour::Role::WindowText};
+inline constexpr Colour buttonText{Colour::Role::ButtonText};
+constexpr Colour rgb(std::uint32_t value)
+{
+    return {Colour::Role::Rgb, value};
+}
+
+// An empty family takes the window's font.
+struct FontStyle {
+    std::string_view family;
+    double points = 0;
+    bool bold = false;
+};
+
+enum class TextAlign : std::uint8_t { Left, Centre };
+
+struct ControlDescriptor {
+    std::string_view name = {};           // objectName; a text box's name is its field's name
+    ControlKind kind = ControlKind::Label;
+    int x = 0, y = 0, width = 0, height = 0;  // outer rectangle in the parent's client area
+    std::string_view parent = {};         // empty for the window, "f" for the grade-point cells
+    std::u16string_view caption = {};     // a label's or button's caption; text boxes show their field
+    FontStyle font = {};
+    Colour foreground = buttonText;
+    Colour background = inactiveCaptionText;
+    TextAlign align = TextAlign::Left;
+    bool autoSize = false;                // a label exactly as large as its one-line caption
+    bool resultGroup = false;             // shown and hidden with the results
+    int tabIndex = -1;
+    std::string_view image = {};          // a picture box's built-in image, by resource name
+    std::u16string_view accessibleName = {};  // "%1" stands for the row number
+    int row = 0;                          // 1..10 for the controls of a course row
+};
+
+struct WindowDescriptor {
+    std::u16string_view title;
+    int x, y, width, height;              // the client area on the screen
+    Colour background;
+    FontStyle font;
+    std::string_view icon;
+};
+
+inline constexpr WindowDescriptor form1Window{
+    .title = u"Ostrevin \"GPA\" Calculation System",
+    .x = 3555, .y = 4080, .width = 12255, .height = 6975,
+    .background = inactiveCaptionText,
+    .font = {"Arial", 9, true},
+    .icon = ":/images/icon-16.png",
+};
+
+inline constexpr std::size_t form1ControlCount = 78;
+
+// Every control of the window, the ten course rows expanded, in the order the tables list them.
+extern const std::array<ControlDescriptor, form1ControlCount> form1Controls;
+
+// The grading scale that Picture1 shows, as text for screen readers.
+extern const std::u16string_view gradingScaleDescription;
