@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Validates the installed metadata together with the desktop entry and icons it refers to.
+set -euo pipefail
+stage=$1 have_program=$2
+if [[ $have_program != 1 ]]; then
+    echo "skipped: the program is not part of this build (GPA_BUILD_UI=OFF)"
+    exit 77
+fi
+report=$(appstreamcli validate-tree --no-net --pedantic --strict "$stage") || { echo "$report"; exit 1; }
+echo "$report"
+if grep -q '^[EWIP]: ' <<<"$report"; then
+    exit 1
+fi
