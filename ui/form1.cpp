@@ -328,13 +328,25 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         focusMovedTo(static_cast<QWidget *>(watched));
         break;
     case QEvent::MouseButtonPress:
-        // Qt has already moved the focus to the field, so its focus rules ran first.
+        // Qt has already moved the focus here, so the focus rules ran before the click rule will.
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            if (const std::optional<FieldId> field = fieldOf(watched)) {
-                entryClick(m_state, *field);
-            }
+            m_pressed = watched;
         }
         break;
+    case QEvent::MouseButtonDblClick:
+        // The second half of a double click is no click of its own.
+        m_pressed = nullptr;
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool clicked = m_pressed == watched && mouse->button() == Qt::LeftButton &&
+                             static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
+        m_pressed = nullptr;
+        if (const std::optional<FieldId> field = fieldOf(watched); clicked && field) {
+            entryClick(m_state, *field);
+        }
+        break;
+    }
     case QEvent::Shortcut:
         // An access key moves the focus to its button and runs the command at once, like a click;
         // Qt's own handling would leave the focus and click a frame later.
@@ -355,8 +367,10 @@ void Form1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // The first focus: tbx1 is empty in the first frame, whenever the desktop activates the window.
+    // Asking for activation also gives the keyboard to a window on a bare X server with no window manager.
     if (!m_focusHolder) {
         focusField(FieldId::tbx1);
+        activateWindow();
     }
 }
 

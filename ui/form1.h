@@ -46,5 +46,6 @@ private:
     std::array<QLineEdit *, fieldCount> m_boxes{};
     std::array<QWidget *, 7> m_resultGroup{};
     QWidget *m_focusHolder = nullptr;  // the control whose focus the rules last saw
+    QObject *m_pressed = nullptr;      // where the left button went down, for a click on its release
     bool m_ended = false;
 };

@@ -1,0 +1,646 @@
+// Qt Test of the real window on Qt's X11 platform: what a user sees after keys, clicks and messages.
+#include "ui/form1.h"
+#include "ui/form1_layout.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A message box as the user saw it, and what the window showed behind it.
+struct SeenMessage {
+    QString title, text;
+    QMessageBox::Icon icon;
+    int buttons;
+    bool ownedByWindow;
+    bool resultsShown;
+    QString gpa;
+};
+
+// One fresh, active window per test; closes every message box it opens and remembers it.
+class Window {
+public:
+    Window() : ended(&form, &Form1::programEnded)
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { closeMessage(); });
+        m_watch.start(5);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+
+    template <typename T = QWidget>
+    T *control(const QString &name) const
+    {
+        T *widget = name == u"Form1" ? qobject_cast<T *>(const_cast<Form1 *>(&form))
+                                     : form.findChild<T *>(name);
+        if (!widget) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return widget;
+    }
+    QLineEdit *box(const QString &name) const { return control<QLineEdit>(name); }
+    QString text(const QString &name) const { return box(name)->text(); }
+    QString focus() const
+    {
+        const QWidget *widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QString();
+    }
+
+    void click(const QString &name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget *widget = control(name);
+        QTest::mouseClick(widget, button, {}, widget->rect().center());
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+    // Types into the field after giving it the focus by Tab or click, as a user would.
+    void fill(const QString &name, const QString &text)
+    {
+        click(name);
+        type(text);
+    }
+
+    bool resultsShown() const { return control(QStringLiteral("tc"))->isVisible(); }
+
+    Form1 form;
+    QSignalSpy ended;
+    QList<SeenMessage> messages;
+
+private:
+    void closeMessage()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        messages.append({box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
+                         box->parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa"))});
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    }
+
+    QTimer m_watch;
+};
+
+const QStringList resultGroup{"f", "tc", "tbx_ch", "gp", "tbx_gp", "gpa", "tbx_gpa"};
+
+QStringList entryFields()
+{
+    QStringList names;
+    for (int n = 1; n <= 10; ++n) {
+        names << QStringLiteral("tbx%1").arg(n) << QStringLiteral("c%1").arg(n);
+    }
+    return names;
+}
+
+} // namespace
+
+class TstForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithTbx1EmptyAndFocused();
+    void workedExampleByMouse();
+    void enterRunsOkWithoutMovingTheFocus();
+    void accessKeyMovesTheFocusFirst();
+    void zeroHoursShowsTheMessageThenClears();
+    void resetByMouse();
+    void resetByEnterOnItsButton();
+    void exitWays_data();
+    void exitWays();
+    void tabOrder_data();
+    void tabOrder();
+    void clickRunsTheRulesInOrder();
+    void focusLeavingTheWindowRunsNoRule();
+    void pressReleasedOutsideAButtonRunsNoCommand();
+    void controlsWithoutRules_data();
+    void controlsWithoutRules();
+    void characterLimits_data();
+    void characterLimits();
+    void defaultButtonMark();
+    void windowProperties();
+    void pixelsOfTheWindow();
+    void accessibleNames();
+};
+
+void TstForm1::startsWithTbx1EmptyAndFocused()
+{
+    Window w;
+    QCOMPARE(w.focus(), QStringLiteral("tbx1"));
+    QCOMPARE(w.text("tbx1"), QString());
+    for (const QString &name : entryFields()) {
+        if (name != u"tbx1") {
+            QCOMPARE(w.text(name), QStringLiteral("0"));
+        }
+    }
+    for (const QString &name : resultGroup) {
+        QVERIFY2(!w.control(name)->isVisible(), qPrintable(name));
+    }
+    QVERIFY(!w.control("f")->isEnabled());
+}
+
+void TstForm1::workedExampleByMouse()
+{
+    Window w;
+    w.type("A");
+    w.fill("c1", "3");
+    w.fill("tbx2", "B+");
+    w.fill("c2", "3");
+    w.fill("tbx3", "B");
+    w.fill("c3", "1");
+    w.click("btn_ok");
+
+    QCOMPARE(w.focus(), QStringLiteral("btn_ok"));
+    const QStringList grades{"3.7", "3.4", "3", "0", "0", "0", "0", "0", "0", "0"};
+    const QStringList cells{"11.1", "10.2", "3", "0", "0", "0", "0", "0", "0", "0"};
+    for (int n = 1; n <= 10; ++n) {
+        QCOMPARE(w.text(QStringLiteral("tbx%1").arg(n)), grades[n - 1]);
+        QCOMPARE(w.text(QStringLiteral("t%1").arg(n)), cells[n - 1]);
+    }
+    QCOMPARE(w.text("tbx_gp"), QStringLiteral("24.3"));
+    QCOMPARE(w.text("tbx_ch"), QStringLiteral("7"));
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.471"));
+    for (const QString &name : resultGroup) {
+        QVERIFY2(w.control(name)->isVisible(), qPrintable(name));
+    }
+    QVERIFY(w.messages.isEmpty());
+
+    // Pressing OK again shows the same texts.
+    w.click("btn_ok");
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.471"));
+    QCOMPARE(w.text("tbx1"), QStringLiteral("3.7"));
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstForm1::enterRunsOkWithoutMovingTheFocus()
+{
+    Window w;
+    w.type("A");
+    w.fill("c1", "3");
+    w.click("c2");  // emptied by its click rule; Enter does not give its "0" back
+    w.key(Qt::Key_Return);
+
+    QCOMPARE(w.messages.size(), 1);
+    QCOMPARE(w.messages[0].text, QStringLiteral("Credit hours in row 2 must be one digit from 0 to 9."));
+    QTRY_COMPARE(w.focus(), QStringLiteral("c2"));
+    QCOMPARE(w.text("c2"), QString());
+    QCOMPARE(w.text("t1"), QStringLiteral("11.1"));
+    QVERIFY(w.resultsShown());
+
+    // With a digit typed, Enter completes and the focus stays in the field.
+    w.type("2");
+    w.key(Qt::Key_Enter);
+    QCOMPARE(w.messages.size(), 1);
+    QCOMPARE(w.focus(), QStringLiteral("c2"));
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("2.22"));
+}
+
+void TstForm1::accessKeyMovesTheFocusFirst()
+{
+    Window w;
+    w.type("A");
+    w.fill("c1", "3");
+    w.click("c2");
+    w.key(Qt::Key_O, Qt::AltModifier);
+
+    // The focus-loss rule gave c2 its "0" back before OK read it, and OK ran at once.
+    QCOMPARE(w.focus(), QStringLiteral("btn_ok"));
+    QCOMPARE(w.text("c2"), QStringLiteral("0"));
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstForm1::zeroHoursShowsTheMessageThenClears()
+{
+    Window w;
+    w.type("A");
+    w.fill("c1", "3");
+    w.click("btn_ok");
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
+
+    w.fill("c1", "0");
+    w.fill("tbx2", "B");
+    w.click("btn_ok");
+
+    QCOMPARE(w.messages.size(), 1);
+    const SeenMessage &m = w.messages[0];
+    QCOMPARE(m.text, QStringLiteral("Enter Grade and Hours"));
+    QCOMPARE(m.title, QStringLiteral("Ostrevin \"GPA\" Calculation System"));
+    QCOMPARE(m.icon, QMessageBox::NoIcon);
+    QCOMPARE(m.buttons, 1);
+    QVERIFY(m.ownedByWindow);
+    QVERIFY(m.resultsShown);
+    QCOMPARE(m.gpa, QStringLiteral("3.7"));  // the last GPA, still on screen behind the message
+
+    QTRY_COMPARE(w.focus(), QStringLiteral("tbx1"));
+    QCOMPARE(w.text("tbx1"), QString());
+    for (const QString &name : entryFields()) {
+        if (name != u"tbx1") {
+            QCOMPARE(w.text(name), QStringLiteral("0"));
+        }
+    }
+    QVERIFY(!w.resultsShown());
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
+    QCOMPARE(w.text("tbx_gp"), QStringLiteral("0"));
+}
+
+void TstForm1::resetByMouse()
+{
+    Window w;
+    w.type("B");
+    w.fill("c1", "4");
+    w.click("btn_ok");
+    QVERIFY(w.resultsShown());
+    w.fill("tbx2", "A");
+
+    w.click("Command1");
+
+    QCOMPARE(w.focus(), QStringLiteral("tbx1"));
+    QCOMPARE(w.text("tbx1"), QString());
+    QCOMPARE(w.text("tbx2"), QStringLiteral("0"));
+    QCOMPARE(w.text("c1"), QStringLiteral("0"));
+    QCOMPARE(w.text("t1"), QStringLiteral("0"));
+    for (const QString &name : resultGroup) {
+        QVERIFY2(!w.control(name)->isVisible(), qPrintable(name));
+    }
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3"));
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstForm1::resetByEnterOnItsButton()
+{
+    Window w;
+    w.type("B");
+    w.fill("c1", "4");
+    w.key(Qt::Key_Tab);  // btn_ok is reached after c10; go there through the buttons instead
+    w.control("Command1")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(w.focus(), QStringLiteral("Command1"));
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.focus(), QStringLiteral("tbx1"));
+    QCOMPARE(w.text("c1"), QStringLiteral("0"));
+    QVERIFY(!w.resultsShown());
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstForm1::exitWays_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc in tbx1") << "tbx1" << "Esc";
+    QTest::newRow("Esc on btn_ok") << "btn_ok" << "Esc";
+    QTest::newRow("Esc on Picture1") << "Picture1" << "Esc";
+    QTest::newRow("Alt+X in c3") << "c3" << "Alt+X";
+    QTest::newRow("click on Exit") << "tbx1" << "click";
+    QTest::newRow("Space on Exit") << "btn_exit" << "Space";
+    QTest::newRow("Enter on Exit") << "btn_exit" << "Enter";
+    QTest::newRow("close box") << "c1" << "close";
+}
+
+void TstForm1::exitWays()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, how);
+    Window w;
+    w.control(focus)->setFocus(Qt::TabFocusReason);
+    if (how == u"Esc") {
+        w.key(Qt::Key_Escape);
+    } else if (how == u"Alt+X") {
+        w.key(Qt::Key_X, Qt::AltModifier);
+    } else if (how == u"click") {
+        w.click("btn_exit");
+    } else if (how == u"Space") {
+        w.key(Qt::Key_Space);
+    } else if (how == u"Enter") {
+        w.key(Qt::Key_Return);
+    } else {
+        w.form.windowHandle()->close();
+    }
+    QCOMPARE(w.ended.count(), 1);
+    QVERIFY(!w.form.isVisible());
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstForm1::tabOrder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<bool>("resultsShown");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("tbx1 to c1") << "tbx1" << false << false << "c1";
+    QTest::newRow("c1 to tbx2") << "c1" << false << false << "tbx2";
+    QTest::newRow("c9 to tbx10") << "c9" << false << false << "tbx10";
+    QTest::newRow("c10 to OK") << "c10" << false << false << "btn_ok";
+    QTest::newRow("OK to Reset") << "btn_ok" << false << false << "Command1";
+    QTest::newRow("Reset to Exit") << "Command1" << false << false << "btn_exit";
+    QTest::newRow("Exit to logo") << "btn_exit" << false << false << "Picture2";
+    QTest::newRow("logo to scale") << "Picture2" << false << false << "Picture1";
+    QTest::newRow("scale to tbx1, hidden") << "Picture1" << false << false << "tbx1";
+    QTest::newRow("scale to totals, shown") << "Picture1" << false << true << "tbx_ch";
+    QTest::newRow("hours total to points total") << "tbx_ch" << false << true << "tbx_gp";
+    QTest::newRow("points total to GPA") << "tbx_gp" << false << true << "tbx_gpa";
+    QTest::newRow("GPA to tbx1, past the cells") << "tbx_gpa" << false << true << "tbx1";
+    QTest::newRow("back from tbx1, hidden") << "tbx1" << true << false << "Picture1";
+    QTest::newRow("back from tbx1, shown") << "tbx1" << true << true << "tbx_gpa";
+    QTest::newRow("back from OK") << "btn_ok" << true << false << "c10";
+    QTest::newRow("back from tbx_ch") << "tbx_ch" << true << true << "Picture1";
+}
+
+void TstForm1::tabOrder()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, backwards);
+    QFETCH(bool, resultsShown);
+    QFETCH(QString, to);
+    Window w;
+    if (resultsShown) {
+        w.type("A");
+        w.fill("c1", "3");
+        w.key(Qt::Key_Return);
+        QVERIFY(w.resultsShown());
+    }
+    w.control(from)->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(w.focus(), from);
+    w.key(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(w.focus(), to);
+}
+
+void TstForm1::clickRunsTheRulesInOrder()
+{
+    Window w;
+    QStringList changes;
+    for (const QString &name : entryFields()) {
+        QObject::connect(w.box(name), &QLineEdit::textChanged, w.box(name),
+                         [&changes, name](const QString &text) { changes << name + "=" + text; });
+    }
+    w.fill("c2", "5");
+    QCOMPARE(changes, (QStringList{"tbx1=0", "c2=", "c2=5"}));
+
+    // Into a field holding a digit: the field left gets "0" back, then the click empties the new one.
+    changes.clear();
+    w.click("tbx1");
+    w.click("c2");
+    QCOMPARE(changes, (QStringList{"tbx1=", "tbx1=0", "c2="}));
+
+    // Tab into a field holding a grade keeps it; a click into it empties it.
+    w.fill("tbx3", "B+");
+    w.key(Qt::Key_Tab);
+    w.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(w.text("tbx3"), QStringLiteral("B+"));
+    w.click("tbx3");
+    QCOMPARE(w.text("tbx3"), QString());
+
+    // A click into the field that holds the focus runs its click rule only, and a double click once.
+    w.type("7");
+    changes.clear();
+    QTest::mouseDClick(w.form.windowHandle(), Qt::LeftButton, {}, w.box("tbx3")->geometry().center());
+    QCOMPARE(changes, (QStringList{"tbx3="}));
+    w.type("8");
+    QCOMPARE(w.text("tbx3"), QStringLiteral("8"));
+
+    // A press inside and a release outside is no click.
+    QTest::mousePress(w.box("tbx3"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w.box("tbx3"), Qt::LeftButton, {}, QPoint(5, -40));
+    QCOMPARE(w.text("tbx3"), QStringLiteral("8"));
+}
+
+void TstForm1::focusLeavingTheWindowRunsNoRule()
+{
+    Window w;
+    w.click("c2");
+    QCOMPARE(w.text("c2"), QString());
+
+    // Another application's window takes the focus and gives it back.
+    QWidget other;
+    other.setGeometry(10, 10, 100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(w.text("c2"), QString());
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QCOMPARE(w.focus(), QStringLiteral("c2"));
+    QCOMPARE(w.text("c2"), QString());
+
+    // A context menu opens and closes.
+    QWindow *window = w.form.windowHandle();
+    QTest::mouseClick(window, Qt::RightButton, {}, w.box("c2")->geometry().center());
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QApplication::activePopupWidget()->close();
+    QTRY_COMPARE(w.focus(), QStringLiteral("c2"));
+    QCOMPARE(w.text("c2"), QString());
+    QCOMPARE(w.text("tbx1"), QStringLiteral("0"));
+}
+
+void TstForm1::pressReleasedOutsideAButtonRunsNoCommand()
+{
+    Window w;
+    w.click("c1");
+    QWidget *ok = w.control("btn_ok");
+    QTest::mousePress(ok, Qt::LeftButton, {}, ok->rect().center());
+    QCOMPARE(w.focus(), QStringLiteral("btn_ok"));
+    QCOMPARE(w.text("c1"), QStringLiteral("0"));
+    QTest::mouseRelease(ok, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(!w.resultsShown());
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstForm1::controlsWithoutRules_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("resultsShown");
+    QTest::addColumn<QString>("focusAfter");
+    QTest::newRow("label") << "Label35" << false << "c1";
+    QTest::newRow("row number") << "Label13" << false << "c1";
+    QTest::newRow("grading scale") << "Picture1" << false << "Picture1";
+    QTest::newRow("logo") << "Picture2" << false << "Picture2";
+    QTest::newRow("cell") << "t1" << true << "c1";
+    QTest::newRow("total") << "tbx_gp" << true << "tbx_gp";
+}
+
+void TstForm1::controlsWithoutRules()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, resultsShown);
+    QFETCH(QString, focusAfter);
+    Window w;
+    w.type("A");
+    w.fill("c1", "3");
+    if (resultsShown) {
+        w.key(Qt::Key_Return);
+    }
+    w.fill("c1", "");
+    const QString gp = w.text("tbx_gp");
+    w.click(control);
+    QCOMPARE(w.focus(), focusAfter);
+    // Only the focus-loss rule of c1 may have run, when the focus moved.
+    QCOMPARE(w.text("c1"), focusAfter == u"c1" ? QString() : QStringLiteral("0"));
+    QCOMPARE(w.text("tbx1"), resultsShown ? QStringLiteral("3.7") : QStringLiteral("A"));
+    QCOMPARE(w.text("tbx_gp"), gp);
+    QCOMPARE(w.text("t1"), resultsShown ? QStringLiteral("11.1") : QStringLiteral("0"));
+    QCOMPARE(w.resultsShown(), resultsShown);
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstForm1::characterLimits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("second digit in c1") << "c1" << "12" << "" << "1";
+    QTest::newRow("fifth character in tbx1") << "tbx1" << "B+B+B" << "" << "B+B+";
+    QTest::newRow("paste into tbx1") << "tbx1" << "" << "123456789" << "1234";
+    QTest::newRow("paste after typing") << "tbx2" << "A" << "xyz12" << "Axyz";
+    QTest::newRow("paste into c4") << "c4" << "" << "98" << "9";
+    QTest::newRow("sixth character in tbx_ch") << "tbx_ch" << "123456" << "" << "12345";
+}
+
+void TstForm1::characterLimits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    Window w;
+    if (field == u"tbx_ch") {
+        w.type("A");
+        w.fill("c1", "3");
+        w.key(Qt::Key_Return);
+        w.click(field);
+        w.box(field)->selectAll();
+        w.key(Qt::Key_Delete);
+    } else {
+        w.click(field);
+    }
+    w.type(typed);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        w.key(Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(w.text(field), shown);
+    // The sheet holds what the box shows: OK reads it.
+    QCOMPARE(QString::fromStdU16String(w.form.state().text(*std::find_if(allFields.begin(), allFields.end(),
+        [&](FieldId f) { return QString::fromLatin1(fieldName(f)) == field; }))), shown);
+}
+
+void TstForm1::defaultButtonMark()
+{
+    Window w;
+    auto *ok = w.control<QPushButton>("btn_ok");
+    auto *reset = w.control<QPushButton>("Command1");
+    QVERIFY(ok->isDefault());
+    reset->setFocus(Qt::TabFocusReason);
+    QVERIFY(!ok->isDefault());
+    QVERIFY(reset->isDefault());
+    w.click("tbx4");
+    QVERIFY(ok->isDefault());
+    QVERIFY(!reset->isDefault());
+}
+
+void TstForm1::windowProperties()
+{
+    Window w;
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("Ostrevin \"GPA\" Calculation System"));
+    QCOMPARE(w.form.size(), QSize(817, 465));
+    QCOMPARE(w.form.minimumSize(), QSize(817, 465));
+    QCOMPARE(w.form.maximumSize(), QSize(817, 465));
+    QCOMPARE(w.form.geometry().topLeft(), QPoint(237, 272));
+    const Qt::WindowFlags flags = w.form.windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.form.windowIcon().availableSizes().value(0), QSize(16, 16));
+
+    const auto *label = w.control<QLabel>("Label35");
+    QCOMPARE(label->text(), QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""));
+    QCOMPARE(w.control<QLabel>("tc")->text(), QStringLiteral("Total Cardit hours = "));
+    QCOMPARE(w.control<QPushButton>("btn_exit")->text(), QStringLiteral("E&xit"));
+    QCOMPARE(w.box("tbx_gpa")->font().pointSizeF(), 9.75);
+    QVERIFY(w.box("tbx_gpa")->font().bold());
+    QCOMPARE(w.box("tbx_gpa")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(w.box("tbx1")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    QCOMPARE(w.control("Label34")->font().pointSizeF(), 24.0);
+    QCOMPARE(w.control("t3")->geometry(), QRect(8, 72, 57, 20));  // inside the frame
+}
+
+void TstForm1::pixelsOfTheWindow()
+{
+    Window w;
+    w.type("A");
+    w.fill("c1", "3");
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
+    const QImage shot = w.form.grab().toImage();
+    QCOMPARE(shot.size(), QSize(817, 465));
+
+    const auto pixel = [&](int x, int y) { return QColor(shot.pixel(x, y)).rgb() & 0xFFFFFF; };
+    QCOMPARE(pixel(56 + 50, 136 + 10), 0xC0C0FFu);  // inside tbx3, right of its text
+    QCOMPARE(pixel(100, 101), 0xD4D0C8u);           // between rows 1 and 2
+    QCOMPARE(pixel(264 + 45, 72 + 10), 0xC0C0FFu);  // inside t1, in the disabled frame, not greyed
+
+    // The GPA's text is red, centred in tbx_gpa.
+    const QRect gpa = w.box("tbx_gpa")->geometry();
+    int red = 0, left = gpa.right(), right = gpa.left();
+    for (int y = gpa.top() + 3; y < gpa.bottom() - 3; ++y) {
+        for (int x = gpa.left() + 3; x < gpa.right() - 3; ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.red() > 200 && c.green() < 90 && c.blue() < 90) {
+                ++red;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QVERIFY2(red > 10, "no red text in tbx_gpa");
+    QVERIFY(std::abs((left + right) / 2 - gpa.center().x()) <= 3);
+
+    // Both pictures draw their image unscaled from the top-left corner of the inner area, cut at the right.
+    const struct {
+        const char *name, *image;
+    } pictures[] = {{"Picture1", ":/images/scale.png"}, {"Picture2", ":/images/logo.png"}};
+    for (const auto &p : pictures) {
+        const QImage image(p.image);
+        QVERIFY(!image.isNull());
+        const QRect box = w.control(p.name)->geometry();
+        const QRect inner = box.adjusted(2, 2, -2, -2);
+        QCOMPARE(image.height(), inner.height());
+        QVERIFY(image.width() > inner.width());
+        for (int y = 0; y < inner.height(); y += 3) {
+            for (int x = 0; x < inner.width(); x += 3) {
+                QCOMPARE(QColor(shot.pixel(inner.x() + x, inner.y() + y)).rgb(), QColor(image.pixel(x, y)).rgb());
+            }
+        }
+    }
+}
+
+void TstForm1::accessibleNames()
+{
+    Window w;
+    QCOMPARE(w.box("tbx1")->accessibleName(), QStringLiteral("Grade, course 1"));
+    QCOMPARE(w.box("c10")->accessibleName(), QStringLiteral("Credit hours, course 10"));
+    QCOMPARE(w.box("t4")->accessibleName(), QStringLiteral("Grade points, course 4"));
+    QCOMPARE(w.box("tbx_ch")->accessibleName(), QStringLiteral("Total credit hours"));
+    QCOMPARE(w.box("tbx_gp")->accessibleName(), QStringLiteral("Total grade points"));
+    QCOMPARE(w.box("tbx_gpa")->accessibleName(), QStringLiteral("GPA"));
+    QCOMPARE(w.control("btn_exit")->accessibleName(), QStringLiteral("Exit"));
+    QVERIFY(w.control("Picture1")->accessibleDescription().contains(u"85 and above, A+, 4.00, Exceptional"));
+}
+
+QTEST_MAIN(TstForm1)
+#include "tst_form1.moc"
