@@ -147,7 +147,9 @@ Form1::Form1()
     installFontSubstitutes();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
-    setWindowIcon(QIcon(qString(form1Window.icon)));
+    QIcon icon(qString(form1Window.icon));
+    icon.addFile(qString(form1Window.largeIcon));
+    setWindowIcon(icon);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(qFont(form1Window.font));

@@ -59,6 +59,7 @@ struct WindowDescriptor {
     Colour background;
     FontStyle font;
     std::string_view icon;
+    std::string_view largeIcon;           // the same icon for screens scaled by two
 };
 
 inline constexpr WindowDescriptor form1Window{
@@ -67,6 +68,7 @@ inline constexpr WindowDescriptor form1Window{
     .background = inactiveCaptionText,
     .font = {"Arial", 9, true},
     .icon = ":/images/icon-16.png",
+    .largeIcon = ":/images/icon-32.png",
 };
 
 inline constexpr std::size_t form1ControlCount = 78;

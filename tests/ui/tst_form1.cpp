@@ -136,6 +136,7 @@ private slots:
     void windowProperties();
     void pixelsOfTheWindow();
     void accessibleNames();
+    void picturesStaySharpWhenScaled();
 };
 
 void TstForm1::startsWithTbx1EmptyAndFocused()
@@ -640,6 +641,37 @@ void TstForm1::accessibleNames()
     QCOMPARE(w.box("tbx_gpa")->accessibleName(), QStringLiteral("GPA"));
     QCOMPARE(w.control("btn_exit")->accessibleName(), QStringLiteral("Exit"));
     QVERIFY(w.control("Picture1")->accessibleDescription().contains(u"85 and above, A+, 4.00, Exceptional"));
+}
+
+// Run with QT_SCALE_FACTOR=2: the window keeps its layout in device-independent pixels and the
+// pictures draw their double-resolution images pixel for pixel.
+void TstForm1::picturesStaySharpWhenScaled()
+{
+    Window w;
+    const qreal ratio = w.form.devicePixelRatioF();
+    if (ratio == 1) {
+        QSKIP("needs QT_SCALE_FACTOR=2");
+    }
+    QCOMPARE(ratio, 2.0);
+    QCOMPARE(w.form.size(), QSize(817, 465));
+    QCOMPARE(w.box("tbx1")->geometry(), QRect(56, 72, 57, 20));
+    const QImage shot = w.form.grab().toImage();
+    QCOMPARE(shot.size(), QSize(1634, 930));
+    const struct {
+        const char *name, *image;
+    } pictures[] = {{"Picture1", ":/images/scale@2x.png"}, {"Picture2", ":/images/logo@2x.png"}};
+    for (const auto &p : pictures) {
+        const QImage image(p.image);
+        QVERIFY(!image.isNull());
+        const QRect inner = w.control(p.name)->geometry().adjusted(2, 2, -2, -2);
+        const QRect device(inner.topLeft() * 2, inner.size() * 2);
+        QCOMPARE(image.height(), device.height());
+        for (int y = 0; y < device.height(); y += 3) {
+            for (int x = 0; x < device.width(); x += 3) {
+                QCOMPARE(QColor(shot.pixel(device.x() + x, device.y() + y)).rgb(), QColor(image.pixel(x, y)).rgb());
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TstForm1)
