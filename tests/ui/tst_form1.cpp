@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 // A message box as the user saw it, and what the window showed behind it.
@@ -567,6 +569,24 @@ void TstForm1::windowProperties()
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w.form.windowIcon().availableSizes().value(0), QSize(16, 16));
+
+    // No taskbar button: the desktop reads the window's state before it maps it.
+    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto atom = [x](const char *name) {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply->atom;
+        free(reply);
+        return value;
+    };
+    xcb_get_property_reply_t *state = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+        nullptr);
+    QVERIFY(state);
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state));
+    const QList<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(state) / 4);
+    free(state);
+    QVERIFY(states.contains(atom("_NET_WM_STATE_SKIP_TASKBAR")));
 
     const auto *label = w.control<QLabel>("Label35");
     QCOMPARE(label->text(), QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""));
