@@ -2,34 +2,9 @@
 #include "logic/calculate.h"
 #include "logic/numbers.h"
 
+#include "allocation_counter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -42,7 +17,7 @@ public:
 
 void countAllocations(benchmark::State &run, long before)
 {
-    run.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+    run.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocationCount() - before) /
                                                      static_cast<double>(run.iterations()));
 }
 
@@ -62,7 +37,7 @@ void BM_CalculateWorkedExample(benchmark::State &run)
     NullView view;
     fillWorkedExample(state);
     calculate(state, view);
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : run) {
         calculate(state, view);
         benchmark::DoNotOptimize(state);
@@ -82,7 +57,7 @@ void BM_CalculateTenLetterGrades(benchmark::State &run)
         state.setText(courseRow(n).hours, u"3");
     }
     calculate(state, view);
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : run) {
         for (int n = 1; n <= 10; ++n) {
             state.setText(courseRow(n).grade, letters[n - 1]);
@@ -96,7 +71,7 @@ BENCHMARK(BM_CalculateTenLetterGrades);
 
 void BM_LenientNumber(benchmark::State &run)
 {
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : run) {
         benchmark::DoNotOptimize(lenientNumber(u"3.7"));
     }
@@ -106,7 +81,7 @@ BENCHMARK(BM_LenientNumber);
 
 void BM_StrictNumber(benchmark::State &run)
 {
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : run) {
         benchmark::DoNotOptimize(strictNumber(u"24.3"));
     }
@@ -117,7 +92,7 @@ BENCHMARK(BM_StrictNumber);
 void BM_NumberText(benchmark::State &run)
 {
     double value = 24.3 / 7;
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : run) {
         benchmark::DoNotOptimize(value);
         benchmark::DoNotOptimize(numberText(value));
