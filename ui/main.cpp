@@ -7,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ostrevin-gpa-calculator"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.gpacalculator"));
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
     window.show();
