@@ -1,0 +1,21 @@
+# Sourced by the start-up benchmarks: builds the calculator, the floor and the meter in Release.
+#
+# build_for_bench ROOT BUILD_DIR installs what is missing, builds, and sets
+#   bench_bin     the folder of first_frame, libstartup_trace.so and the probe
+#   floor_bin     the floor program
+#   calculator    the calculator program, or empty while the tree has none yet
+
+build_for_bench() {
+    local root=$1 build=$2
+    "$root/tools/install-deps" build run bench
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGPA_BUILD_BENCH=ON >"$build.log"
+    local targets=(gpa_floor gpa_floor_variant first_frame first_frame_probe startup_trace)
+    calculator=""
+    if cmake --build "$build" --target help | grep -w ostrevin-gpa-calculator >/dev/null; then
+        targets+=(ostrevin-gpa-calculator)
+        calculator="$build/ui/ostrevin-gpa-calculator"
+    fi
+    cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >>"$build.log"
+    bench_bin="$build/bench/first_frame"
+    floor_bin="$build/bench/floor/gpa_floor"
+}
