@@ -113,13 +113,11 @@ TEST(NumberTextDifferential, SumsOfStoredCells)
     std::mt19937_64 random(2);
     const std::vector<std::u16string> grades = plainDecimals(4);
     TextComparison comparison;
-    for (int i = 0; i < 100'000; ++i) {
+    for (int i = 0; i < 40'000; ++i) {
         double sum = randomCell(random, grades);
         for (int n = 2; n <= 10; ++n) {
             sum += randomCell(random, grades);
-            if (n == 5 || n == 10) {
-                comparison.check(sum);
-            }
+            comparison.check(sum);
         }
     }
 }
