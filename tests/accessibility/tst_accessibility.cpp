@@ -1,0 +1,407 @@
+// Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
+#include "ui/form1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// A message box as a screen reader was told of it.
+struct AnnouncedMessage {
+    QAccessible::Role role;
+    QString name, value;
+};
+
+// One fresh, active window per test, read through its accessibility tree; closes each message box it opens.
+class Window {
+public:
+    Window() : ended(&form, &Form1::programEnded)
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { closeMessage(); });
+        m_watch.start(5);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+
+    // The interface a screen reader reaches by walking down from the window, found by object name.
+    QAccessibleInterface *find(const QString &name) const
+    {
+        const std::function<QAccessibleInterface *(QAccessibleInterface *)> walk =
+            [&](QAccessibleInterface *node) -> QAccessibleInterface * {
+            if (node->object() && node->object()->objectName() == name) {
+                return node;
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                if (QAccessibleInterface *found = walk(node->child(i))) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        QAccessibleInterface *found = walk(QAccessible::queryAccessibleInterface(const_cast<Form1 *>(&form)));
+        if (!found) {
+            qFatal("no accessible %s", qPrintable(name));
+        }
+        return found;
+    }
+
+    // The text a screen reader reads from a text box, after checking that both ways of asking agree.
+    QString value(const QString &name) const
+    {
+        QAccessibleInterface *node = find(name);
+        const QString value = node->text(QAccessible::Value);
+        QAccessibleTextInterface *text = node->textInterface();
+        if (!text || text->text(0, text->characterCount()) != value) {
+            return QStringLiteral("<text interface disagrees with value %1>").arg(value);
+        }
+        return value;
+    }
+
+    QLineEdit *box(const QString &name) const { return form.findChild<QLineEdit *>(name); }
+
+    void click(const QString &name)
+    {
+        QWidget *control = form.findChild<QWidget *>(name);
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    }
+
+    // Types into the field after giving it the focus by a click, as a user would.
+    void fill(const QString &name, const QString &text)
+    {
+        click(name);
+        QTest::keyClicks(box(name), text);
+    }
+
+    // The worked example: three courses typed, then OK clicked.
+    void workedExample()
+    {
+        fill(QStringLiteral("tbx1"), QStringLiteral("A"));
+        fill(QStringLiteral("c1"), QStringLiteral("3"));
+        fill(QStringLiteral("tbx2"), QStringLiteral("B+"));
+        fill(QStringLiteral("c2"), QStringLiteral("3"));
+        fill(QStringLiteral("tbx3"), QStringLiteral("B"));
+        fill(QStringLiteral("c3"), QStringLiteral("1"));
+        click(QStringLiteral("btn_ok"));
+    }
+
+    Form1 form;
+    QSignalSpy ended;
+    QList<AnnouncedMessage> messages;
+
+private:
+    void closeMessage()
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box);
+            messages.append({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Value)});
+            box->accept();
+        }
+    }
+
+    QTimer m_watch;
+};
+
+const QStringList resultBoxes{"tbx_ch", "tbx_gp", "tbx_gpa"};
+
+bool inResultGroup(const QString &name)
+{
+    return resultBoxes.contains(name) || (name.startsWith(u't') && !name.startsWith(u"tbx"));
+}
+
+} // namespace
+
+class TstAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowIsAnnouncedByItsTitle();
+    void everyControlTheFocusReachesHasAName();
+    void textBoxes_data();
+    void textBoxes();
+    void valuesAfterOk_data();
+    void valuesAfterOk();
+    void resultGroupIsAnnouncedWhenShown();
+    void buttons_data();
+    void buttons();
+    void buttonActions_data();
+    void buttonActions();
+    void textWrittenThroughAccessibilityReachesTheSheet();
+    void gradePointCellsAreReadOnlyNotUnavailable();
+    void messageIsAnnouncedAsAnAlert();
+    void pictures_data();
+    void pictures();
+    void gradingScaleDescription_data();
+    void gradingScaleDescription();
+};
+
+void TstAccessibility::windowIsAnnouncedByItsTitle()
+{
+    Window w;
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&w.form);
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Ostrevin \"GPA\" Calculation System"));
+}
+
+// Walks the whole tree: 33 text boxes and 3 buttons, each name told once, and nothing a user can
+// tab to left nameless.
+void TstAccessibility::everyControlTheFocusReachesHasAName()
+{
+    Window w;
+    QMap<QAccessible::Role, QStringList> names;
+    const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        const QString name = node->text(QAccessible::Name);
+        names[node->role()] << name;
+        if (node->state().focusable && !node->state().disabled) {
+            QVERIFY2(!name.isEmpty(), qPrintable(node->object()->objectName()));
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i));
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(&w.form));
+    QCOMPARE(names[QAccessible::EditableText].size(), 33);
+    QCOMPARE(QSet<QString>(names[QAccessible::EditableText].begin(), names[QAccessible::EditableText].end()).size(),
+             33);
+    QCOMPARE(names[QAccessible::Button], (QStringList{"OK", "Reset", "Exit"}));
+}
+
+void TstAccessibility::textBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    for (int n = 1; n <= 10; ++n) {
+        const QString row = QString::number(n);
+        QTest::addRow("tbx%d", n) << "tbx" + row << "Grade, course " + row << (n == 1 ? "" : "0");
+        QTest::addRow("c%d", n) << "c" + row << "Credit hours, course " + row << "0";
+        QTest::addRow("t%d", n) << "t" + row << "Grade points, course " + row << "0";
+    }
+    QTest::newRow("tbx_ch") << "tbx_ch" << "Total credit hours" << "";
+    QTest::newRow("tbx_gp") << "tbx_gp" << "Total grade points" << "";
+    QTest::newRow("tbx_gpa") << "tbx_gpa" << "GPA" << "";
+}
+
+// At start-up: each box is an editable text with its own name (no caption of a nearby label mixed in),
+// reads what it shows, only tbx1 has the focus, and the result group is hidden from the reader too.
+void TstAccessibility::textBoxes()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    Window w;
+    QAccessibleInterface *node = w.find(box);
+    QCOMPARE(node->role(), QAccessible::EditableText);
+    QCOMPARE(node->text(QAccessible::Name), name);
+    QCOMPARE(w.value(box), text);
+    QCOMPARE(w.value(box), w.box(box)->text());
+    QVERIFY(node->editableTextInterface());
+    QCOMPARE(bool(node->state().focused), box == u"tbx1");
+    QCOMPARE(bool(node->state().invisible), inResultGroup(box));
+}
+
+void TstAccessibility::valuesAfterOk_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tbx1 translated") << "tbx1" << "3.7";
+    QTest::newRow("tbx2 translated") << "tbx2" << "3.4";
+    QTest::newRow("tbx3 translated") << "tbx3" << "3";
+    QTest::newRow("tbx4 untouched") << "tbx4" << "0";
+    QTest::newRow("c1 typed") << "c1" << "3";
+    QTest::newRow("c3 typed") << "c3" << "1";
+    QTest::newRow("c10 untouched") << "c10" << "0";
+    QTest::newRow("t1 points") << "t1" << "11.1";
+    QTest::newRow("t2 points") << "t2" << "10.2";
+    QTest::newRow("t3 points") << "t3" << "3";
+    QTest::newRow("t10 zero") << "t10" << "0";
+    QTest::newRow("tbx_ch total") << "tbx_ch" << "7";
+    QTest::newRow("tbx_gp total") << "tbx_gp" << "24.3";
+    QTest::newRow("tbx_gpa") << "tbx_gpa" << "3.471";
+}
+
+// What the reader hears follows the sheet: typed texts, then what OK wrote.
+void TstAccessibility::valuesAfterOk()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    Window w;
+    w.workedExample();
+    QCOMPARE(w.value(box), text);
+    QCOMPARE(w.value(box), w.box(box)->text());
+    QVERIFY(w.messages.isEmpty());
+}
+
+void TstAccessibility::resultGroupIsAnnouncedWhenShown()
+{
+    Window w;
+    w.workedExample();
+    for (const QString &box : resultBoxes + QStringList{"t1", "t5", "t10", "tc", "gp", "gpa"}) {
+        QVERIFY2(!w.find(box)->state().invisible, qPrintable(box));
+    }
+}
+
+void TstAccessibility::buttons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isDefault");
+    QTest::newRow("btn_ok") << "btn_ok" << "OK" << true;
+    QTest::newRow("Command1") << "Command1" << "Reset" << false;
+    QTest::newRow("btn_exit") << "btn_exit" << "Exit" << false;
+}
+
+void TstAccessibility::buttons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(bool, isDefault);
+    Window w;
+    QAccessibleInterface *node = w.find(button);
+    QCOMPARE(node->role(), QAccessible::Button);
+    QCOMPARE(node->text(QAccessible::Name), name);
+    QCOMPARE(bool(node->state().defaultButton), isDefault);
+    QVERIFY(!node->state().invisible);
+    QVERIFY(node->actionInterface());
+    QVERIFY(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+void TstAccessibility::buttonActions_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tbx1");
+    QTest::addColumn<QString>("gpa");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("OK calculates") << "btn_ok" << "3" << "3" << false;
+    QTest::newRow("Reset clears") << "Command1" << "" << "" << false;
+    QTest::newRow("Exit ends") << "btn_exit" << "B" << "" << true;
+}
+
+// A screen reader's "press" runs the button's command, as a click would.
+void TstAccessibility::buttonActions()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, tbx1);
+    QFETCH(QString, gpa);
+    QFETCH(bool, ended);
+    Window w;
+    w.fill("tbx1", "B");
+    w.fill("c1", "4");
+    // Qt animates the press, so the command runs a moment later.
+    w.find(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    if (ended) {
+        QTRY_COMPARE(w.ended.size(), 1);
+    } else {
+        QTRY_COMPARE(w.value("tbx1"), tbx1);
+        QCOMPARE(w.ended.size(), 0);
+    }
+    QCOMPARE(w.value("tbx1"), tbx1);
+    QCOMPARE(w.value("tbx_gpa"), gpa);
+    QVERIFY(w.messages.isEmpty());
+}
+
+// Assistive tools that write a field (dictation, on-screen keyboards in text mode) change what the
+// calculation reads, exactly as typing does.
+void TstAccessibility::textWrittenThroughAccessibilityReachesTheSheet()
+{
+    Window w;
+    const auto write = [&](const QString &box, const QString &text) {
+        QAccessibleEditableTextInterface *editable = w.find(box)->editableTextInterface();
+        editable->replaceText(0, w.find(box)->textInterface()->characterCount(), text);
+    };
+    write("tbx1", "A");
+    write("c1", "3");
+    QCOMPARE(w.value("tbx1"), QStringLiteral("A"));
+    QEXPECT_FAIL("", "the window hears textEdited only, which setText does not emit", Abort);
+    QCOMPARE(w.form.state().text(FieldId::tbx1), u"A");
+    QCOMPARE(w.form.state().text(FieldId::c1), u"3");
+    w.click("btn_ok");
+    QCOMPARE(w.value("tbx_gpa"), QStringLiteral("3.7"));
+    QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
+    QVERIFY(w.messages.isEmpty());
+}
+
+// The frame's cells take no input, yet their results are read as current texts, not as unavailable
+// controls; only the user cannot change them.
+void TstAccessibility::gradePointCellsAreReadOnlyNotUnavailable()
+{
+    Window w;
+    w.workedExample();
+    for (int n = 1; n <= 10; ++n) {
+        const QString cell = QStringLiteral("t%1").arg(n);
+        const QAccessible::State state = w.find(cell)->state();
+        QEXPECT_FAIL("", "the frame is disabled, and with it its cells", Abort);
+        QVERIFY2(!state.disabled, qPrintable(cell));
+        QVERIFY2(state.readOnly, qPrintable(cell));
+        QVERIFY2(!state.focusable, qPrintable(cell));
+    }
+    QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
+}
+
+void TstAccessibility::messageIsAnnouncedAsAnAlert()
+{
+    Window w;
+    w.fill("tbx1", "A");
+    w.click("btn_ok");
+    QCOMPARE(w.messages.size(), 1);
+    QCOMPARE(w.messages[0].role, QAccessible::AlertMessage);
+    QCOMPARE(w.messages[0].name, QStringLiteral("Ostrevin \"GPA\" Calculation System"));
+    QCOMPARE(w.messages[0].value, QStringLiteral("Enter Grade and Hours"));
+}
+
+void TstAccessibility::pictures_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Picture1") << "Picture1" << "Grading System of Ostrevin";
+    QTest::newRow("Picture2") << "Picture2" << "Ostrevin logo";
+}
+
+// A picture is announced as an image with its name, not as a window frame.
+void TstAccessibility::pictures()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, name);
+    Window w;
+    QAccessibleInterface *node = w.find(picture);
+    QCOMPARE(node->text(QAccessible::Name), name);
+    QVERIFY(!node->state().invisible);
+    QEXPECT_FAIL("", "a picture box is a QFrame, which Qt reads as a border", Abort);
+    QCOMPARE(node->role(), QAccessible::Graphic);
+}
+
+void TstAccessibility::gradingScaleDescription_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("heading") << "Marks in percentage, letter grade, numeric value of grade, category of performance";
+    QTest::newRow("A+") << "85 and above, A+, 4.00, Exceptional;";
+    QTest::newRow("A") << "80-84, A, 3.70, Outstanding;";
+    QTest::newRow("B+") << "75-79, B+, 3.40, Excellent;";
+    QTest::newRow("B") << "70-74, B, 3.00, Very Good;";
+    QTest::newRow("B-") << "65-69, B-, 2.50, Good;";
+    QTest::newRow("C+") << "60-64, C+, 2.00, Average;";
+    QTest::newRow("C") << "55-59, C, 1.50, Satisfactory;";
+    QTest::newRow("D") << "50-54, D, 1.00, Pass;";
+    QTest::newRow("F") << "49 and below, F, 0.00, Fail;";
+    QTest::newRow("W") << "W, Withdrawal;";
+    QTest::newRow("I") << "I, Incomplete;";
+    QTest::newRow("SA") << "SA, Short Attendance.";
+}
+
+void TstAccessibility::gradingScaleDescription()
+{
+    QFETCH(QString, row);
+    Window w;
+    const QString description = w.find("Picture1")->text(QAccessible::Description);
+    QVERIFY2(description.contains(row, Qt::CaseInsensitive), qPrintable(description));
+    QCOMPARE(w.find("Picture2")->text(QAccessible::Description), QString());
+}
+
+QTEST_MAIN(TstAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""Starts the calculator and reads its window over AT-SPI from outside, as a screen reader does.
+
+Usage: tst_atspi.py PROGRAM, on a session bus of its own (dbus-run-session) and an X server.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+APPLICATION = "ostrevin-gpa-calculator"
+TITLE = 'Ostrevin "GPA" Calculation System'
+PICTURES = ["Grading System of Ostrevin", "Ostrevin logo"]
+PATIENCE = 20.0  # seconds for anything to appear; the whole run takes about one
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, program):
+    """Returns probe()'s first true value, polling while the program runs and PATIENCE lasts.
+
+    what names the awaited thing in the failure; a function gives the name when it is needed."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        found = probe()
+        if found:
+            return found
+        if program.poll() is not None or time.monotonic() > deadline:
+            what = what() if callable(what) else what
+            if program.returncode is not None:
+                raise Failure(f"{what}: the program ended first, with code {program.returncode}")
+            raise Failure(f"{what}: not seen within {PATIENCE:.0f} s")
+        time.sleep(0.05)
+
+
+def children(node):
+    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
+
+
+def descendants(node):
+    for child in children(node):
+        yield child
+        yield from descendants(child)
+
+
+def text(node):
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def has(node, state):
+    return node.get_state_set().contains(state)
+
+
+def describe(node):
+    states = [s.value_nick for s in Atspi.StateType.__enum_values__.values() if has(node, s)]
+    line = f"{node.get_role_name()} {node.get_name()!r}"
+    if node.get_role() == Atspi.Role.TEXT:
+        line += f" text={text(node)!r}"
+    if node.get_role() == Atspi.Role.PUSH_BUTTON:
+        line += f" actions={Atspi.Action.get_n_actions(node)}"
+    if node.get_description():
+        line += f" description={node.get_description()[:40]!r}..."
+    return line + f" [{','.join(sorted(states))}]"
+
+
+def named(window, role):
+    """The window's controls of one role by accessible name; the first of a name wins."""
+    found = {}
+    for node in descendants(window):
+        if node.get_role() == role:
+            found.setdefault(node.get_name(), node)
+    return found
+
+
+def start_texts():
+    texts = {}
+    for n in range(1, 11):
+        texts[f"Grade, course {n}"] = "" if n == 1 else "0"
+        texts[f"Credit hours, course {n}"] = "0"
+        texts[f"Grade points, course {n}"] = "0"
+    texts.update({"Total credit hours": "", "Total grade points": "", "GPA": ""})
+    return texts
+
+
+def check_start(window):
+    """What a reader finds before anything is typed: every failure, not only the first."""
+    failures = []
+    boxes = named(window, Atspi.Role.TEXT)
+    for name, wanted in start_texts().items():
+        if name not in boxes:
+            failures.append(f"no text box named {name!r}")
+        elif text(boxes[name]) != wanted:
+            failures.append(f"{name!r} reads {text(boxes[name])!r}, expected {wanted!r}")
+    buttons = named(window, Atspi.Role.PUSH_BUTTON)
+    if sorted(buttons) != ["Exit", "OK", "Reset"]:
+        failures.append(f"push buttons {sorted(buttons)}, expected Exit, OK, Reset")
+    elif not has(buttons["OK"], Atspi.StateType.IS_DEFAULT):
+        failures.append("OK is not announced as the default button")
+    pictures = {n.get_name(): n for n in descendants(window)
+                if n.get_name() in PICTURES and n.get_role() != Atspi.Role.LABEL}
+    if sorted(pictures) != PICTURES:
+        failures.append(f"pictures {sorted(pictures)}, expected {PICTURES}")
+    elif "85 and above, A+, 4.00, Exceptional" not in pictures[PICTURES[0]].get_description():
+        failures.append(f"grading scale described as {pictures[PICTURES[0]].get_description()!r}")
+    if failures:
+        raise Failure("\n".join(failures + ["seen:"] + [describe(n) for n in descendants(window)]))
+    for name in ["Grade, course 1", "Credit hours, course 1", "Grade points, course 1", "GPA"]:
+        print("  " + describe(boxes[name]))
+    for node in list(buttons.values()) + list(pictures.values()):
+        print("  " + describe(node))
+    return boxes, buttons
+
+
+def wait_for_text(box, wanted, program):
+    wait_for(lambda: f"{box.get_name()!r} reading {wanted!r} (it reads {text(box)!r})",
+             lambda: text(box) == wanted, program)
+
+
+def type_text(keys):
+    Atspi.generate_keyboard_event(0, keys, Atspi.KeySynthType.STRING)
+
+
+def press_tab():
+    Atspi.generate_keyboard_event(0xFF09, None, Atspi.KeySynthType.SYM)  # the Tab keysym
+
+
+def check(program):
+    desktop = Atspi.get_desktop(0)
+    application = wait_for(f"application {APPLICATION!r} on the accessibility bus",
+                           lambda: next((a for a in children(desktop) if a.get_name() == APPLICATION), None),
+                           program)
+    window = wait_for(f"window {TITLE!r}",
+                      lambda: next((w for w in children(application) if w.get_name() == TITLE), None), program)
+    print(f"found: {describe(application)} > {describe(window)}")
+    boxes, buttons = check_start(window)
+
+    # Typed keys and a reader's "press" on OK; the reader hears the new texts and the shown results.
+    grade, hours = boxes["Grade, course 1"], boxes["Credit hours, course 1"]
+    wait_for("the window active with tbx1 focused",
+             lambda: has(window, Atspi.StateType.ACTIVE) and has(grade, Atspi.StateType.FOCUSED), program)
+    type_text("A")
+    wait_for_text(grade, "A", program)
+    press_tab()
+    wait_for("c1 focused", lambda: has(hours, Atspi.StateType.FOCUSED), program)
+    type_text("3")
+    wait_for_text(hours, "3", program)
+    Atspi.Action.do_action(buttons["OK"], 0)
+    wait_for_text(boxes["GPA"], "3.7", program)
+    for name, wanted in [("Grade, course 1", "3.7"), ("Grade points, course 1", "11.1"),
+                         ("Total credit hours", "3"), ("Total grade points", "11.1")]:
+        if text(boxes[name]) != wanted:
+            raise Failure(f"after OK {name!r} reads {text(boxes[name])!r}, expected {wanted!r}")
+    for name in ["GPA", "Grade points, course 1"]:
+        if not has(boxes[name], Atspi.StateType.SHOWING):
+            raise Failure(f"after OK {name!r} is still not showing")
+        print("  after OK: " + describe(boxes[name]))
+
+    # A reader's "press" on Exit ends the program, as a click does.
+    Atspi.Action.do_action(buttons["Exit"], 0)
+    try:
+        code = program.wait(PATIENCE)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the program still runs {PATIENCE:.0f} s after Exit was pressed") from None
+    if code != 0:
+        raise Failure(f"the program ended with code {code} after Exit")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    # Asking for the desktop starts the accessibility bus, so it is there when the program looks for it.
+    Atspi.get_desktop(0)
+    program = subprocess.Popen([sys.argv[1]], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+    try:
+        check(program)
+    except (Failure, GLib.Error) as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    print("PASS: fields, buttons and pictures announced with their names and texts, also after OK")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
