@@ -5,6 +5,7 @@
 #include "logic/entry_rules.h"
 #include "ui/form1_layout.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -140,10 +141,18 @@ void skipTaskbar(QWidget *window)
                         XCB_ATOM_ATOM, 32, 1, &skip);
 }
 
+// Picture boxes are read as images; as plain frames a screen reader would call them window frames.
+QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
+{
+    auto *picture = className == u"QFrame" ? dynamic_cast<PictureBox *>(object) : nullptr;
+    return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
+}
+
 } // namespace
 
 Form1::Form1()
 {
+    QAccessible::installFactory(pictureAccessible);
     installFontSubstitutes();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
@@ -214,7 +223,9 @@ void Form1::buildControls()
             box->setText(qString(m_state.text(*field)));
             box->setAlignment(c.align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
             setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
-            connect(box, &QLineEdit::textEdited, this, [this, id = *field](const QString &text) {
+            // textChanged, not textEdited: assistive tools write a field through setText. The window's
+            // own writes come back equal to the sheet and change nothing.
+            connect(box, &QLineEdit::textChanged, this, [this, id = *field](const QString &text) {
                 m_state.setText(id, text.toStdU16String());
             });
             m_boxes[fieldIndex(*field)] = box;

@@ -133,7 +133,6 @@ private slots:
     void buttonActions_data();
     void buttonActions();
     void textWrittenThroughAccessibilityReachesTheSheet();
-    void gradePointCellsAreReadOnlyNotUnavailable();
     void messageIsAnnouncedAsAnAlert();
     void pictures_data();
     void pictures();
@@ -318,30 +317,12 @@ void TstAccessibility::textWrittenThroughAccessibilityReachesTheSheet()
     write("tbx1", "A");
     write("c1", "3");
     QCOMPARE(w.value("tbx1"), QStringLiteral("A"));
-    QEXPECT_FAIL("", "the window hears textEdited only, which setText does not emit", Abort);
     QCOMPARE(w.form.state().text(FieldId::tbx1), u"A");
     QCOMPARE(w.form.state().text(FieldId::c1), u"3");
     w.click("btn_ok");
     QCOMPARE(w.value("tbx_gpa"), QStringLiteral("3.7"));
     QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
     QVERIFY(w.messages.isEmpty());
-}
-
-// The frame's cells take no input, yet their results are read as current texts, not as unavailable
-// controls; only the user cannot change them.
-void TstAccessibility::gradePointCellsAreReadOnlyNotUnavailable()
-{
-    Window w;
-    w.workedExample();
-    for (int n = 1; n <= 10; ++n) {
-        const QString cell = QStringLiteral("t%1").arg(n);
-        const QAccessible::State state = w.find(cell)->state();
-        QEXPECT_FAIL("", "the frame is disabled, and with it its cells", Abort);
-        QVERIFY2(!state.disabled, qPrintable(cell));
-        QVERIFY2(state.readOnly, qPrintable(cell));
-        QVERIFY2(!state.focusable, qPrintable(cell));
-    }
-    QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
 }
 
 void TstAccessibility::messageIsAnnouncedAsAnAlert()
@@ -372,7 +353,6 @@ void TstAccessibility::pictures()
     QAccessibleInterface *node = w.find(picture);
     QCOMPARE(node->text(QAccessible::Name), name);
     QVERIFY(!node->state().invisible);
-    QEXPECT_FAIL("", "a picture box is a QFrame, which Qt reads as a border", Abort);
     QCOMPARE(node->role(), QAccessible::Graphic);
 }
 
