@@ -17,7 +17,10 @@
 // damage report, after the window was mapped, that lies in the window: reported on the window itself, or on the
 // root inside the window's rectangle while the window is still a child of the root. Nothing is painted into an
 // unmapped window, and Qt creates its windows with no background (background pixmap None), so the server paints
-// nothing on map: the first damage after MapNotify is the toolkit's first put of its back buffer.
+// nothing on map: the first damage after MapNotify is the toolkit's first put of its back buffer. A new damage
+// object reports its window's whole visible area once, painted or not; that report is told apart by its sequence
+// number and skipped. bench/first_frame/self-check tries a window painted before we can hear of it and one
+// painted a second later.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 

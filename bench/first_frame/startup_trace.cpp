@@ -10,7 +10,9 @@
 // Calls a library makes inside itself are not seen, so QApplication's own steps show only through the plugin
 // loads, the X connection and the font calls they make.
 //
-// Each line is "NAME NANOSECONDS PID [DETAIL]"; a process the program starts inherits the preload and writes too. Sums are written as "sum:GROUP NANOSECONDS CALLS" at every put.
+// Each line is "NAME NANOSECONDS PID [DETAIL]"; a process the program starts inherits the preload and writes too.
+// With STARTUP_TRACE_END_AT_FIRST_PUT set, the program ends (_exit) as it first puts pixels on the screen, which
+// lets a profiler such as callgrind count exactly the work of the start-up. Sums are written as "sum:GROUP NANOSECONDS CALLS" at every put.
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
@@ -120,14 +122,19 @@ Function *real(Function *&cache, const char *name, const char *library = nullptr
     return real(next_##name, #name)(__VA_ARGS__)
 
 std::atomic<int> puts{0};
+bool endAtFirstPut = false;
 
 void recordPut(const char *call, std::uint32_t drawable, int width, int height)
 {
     // The first few puts are enough to find the one that made the first frame.
-    if (puts.fetch_add(1) < 8) {
+    const int put = puts.fetch_add(1);
+    if (put < 8) {
         const Nanoseconds time = now();
         record(call, time, "0x%x %dx%d", drawable, width, height);
         writeSums(time);
+    }
+    if (put == 0 && endAtFirstPut) {
+        _exit(0);
     }
 }
 
@@ -146,6 +153,7 @@ __attribute__((constructor)) void openTrace()
     if (const char *path = std::getenv("STARTUP_TRACE_FILE")) {
         traceFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }
+    endAtFirstPut = std::getenv("STARTUP_TRACE_END_AT_FIRST_PUT") != nullptr;
     char exe[256] = {};
     (void)!readlink("/proc/self/exe", exe, sizeof exe - 1);
     record("preload", time, "%s", exe);

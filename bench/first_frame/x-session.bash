@@ -50,3 +50,13 @@ start_x_session() {
     unset QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_IM_MODULE QT_ACCESSIBILITY
     unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON LD_PRELOAD
 }
+
+# callgrind_start OUT COMMAND... runs the command once under callgrind, which counts the instructions it executes,
+# until it first puts pixels on the screen (libstartup_trace.so ends it there), and writes the profile to OUT.
+# Prints the count. Unlike a clock, the count hardly moves with the load of the machine.
+callgrind_start() {
+    local out=$1
+    shift
+    STARTUP_TRACE_END_AT_FIRST_PUT=1 LD_PRELOAD="$bench_bin/libstartup_trace.so" \
+        valgrind --tool=callgrind --callgrind-out-file="$out" "$@" 2>&1 | sed -n 's/^==[0-9]*== Collected : //p'
+}

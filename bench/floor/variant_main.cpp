@@ -3,7 +3,14 @@
 //   --palette       the same colours by widget palettes
 //   --fonts=one     the calculator's fonts, all of one family (Arial)
 //   --fonts=two     the same, but the entry fields in a second family (DejaVu Sans)
-//   --png           the large picture decoded from a PNG resource
+//   --fonts=local   the calculator's fonts, named by the family installed for Arial (Liberation Sans)
+//   --sizes=N       the window in Liberation Sans 9 bold, the labels cycling through N sizes of it (1 to 8)
+//   --app-font      the application's own font set to Liberation Sans 9 bold before the window is built
+//   --substitute    Arial looked up as Liberation Sans (QFont::insertSubstitution), before any font is used
+//   --png           the large picture decoded from a PNG resource, its format found by Qt
+//   --png-format    the same, the format named ("PNG"), so no image plugin is asked
+//   --png-reader    the same through a QImageReader told the format and not to guess it
+//   --bitmap        the large picture made from 1-bit pixels held in the program (QImage over static data)
 //   --draw          the large picture drawn in code: a ruled table of 52 texts, not anti-aliased
 //   --icon          a 16 x 16 window icon
 //   --accessible    an accessible name on every entry field and button
@@ -13,6 +20,8 @@
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,6 +30,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,27 +45,39 @@ QLabel *largePicture(QDialog &window)
     return nullptr;
 }
 
-void useFonts(QDialog &window, bool secondFamily)
+void useFonts(QDialog &window, const QString &family, bool secondFamily)
 {
-    window.setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+    window.setFont(QFont(family, 9, QFont::Bold));
     int n = 0;
     for (QLabel *label : window.findChildren<QLabel *>()) {
         static const double sizes[] = {12, 14.25, 8.25, 24, 9, 11.25};
-        QFont font(QStringLiteral("Arial"));
+        QFont font(family);
         font.setPointSizeF(sizes[n++ % 6]);
         font.setBold(true);
         label->setFont(font);
     }
     for (QLineEdit *box : window.findChildren<QLineEdit *>()) {
-        QFont font(secondFamily ? QStringLiteral("DejaVu Sans") : QStringLiteral("Arial"));
+        QFont font(secondFamily ? QStringLiteral("DejaVu Sans") : family);
         font.setPointSizeF(8.25);
         box->setFont(font);
     }
     for (QPushButton *button : window.findChildren<QPushButton *>()) {
-        QFont font(QStringLiteral("Arial"));
+        QFont font(family);
         font.setPointSizeF(8.25);
         font.setBold(true);
         button->setFont(font);
+    }
+}
+
+void useSizes(QDialog &window, int count)
+{
+    window.setFont(QFont(QStringLiteral("Liberation Sans"), 9, QFont::Bold));
+    static const double sizes[] = {9, 12, 14.25, 24, 8.25, 11.25, 9.75, 10};
+    int n = 0;
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        QFont font = window.font();
+        font.setPointSizeF(sizes[n++ % count]);
+        label->setFont(font);
     }
 }
 
@@ -116,15 +138,36 @@ int main(int argc, char *argv[])
                                          " QLineEdit, QPushButton { background-color: #C0C0FF; }"
                                          " QLabel { color: #0000C0; }"));
     }
+    if (options.contains(QStringLiteral("--app-font"))) {
+        QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9, QFont::Bold));
+    }
+    if (options.contains(QStringLiteral("--substitute"))) {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    }
     QDialog window;
     buildFloorWindow(window);
     for (const QString &option : options) {
         if (option == QLatin1String("--palette")) {
             usePalette(window);
         } else if (option == QLatin1String("--fonts=one") || option == QLatin1String("--fonts=two")) {
-            useFonts(window, option.endsWith(QLatin1String("two")));
+            useFonts(window, QStringLiteral("Arial"), option.endsWith(QLatin1String("two")));
+        } else if (option == QLatin1String("--fonts=local")) {
+            useFonts(window, QStringLiteral("Liberation Sans"), false);
+        } else if (option.startsWith(QLatin1String("--sizes="))) {
+            useSizes(window, std::clamp(option.mid(8).toInt(), 1, 8));
         } else if (option == QLatin1String("--png")) {
             largePicture(window)->setPixmap(QPixmap(QStringLiteral(":/sample_488x237.png")));
+        } else if (option == QLatin1String("--png-format")) {
+            largePicture(window)->setPixmap(QPixmap(QStringLiteral(":/sample_488x237.png"), "PNG"));
+        } else if (option == QLatin1String("--png-reader")) {
+            QImageReader reader(QStringLiteral(":/sample_488x237.png"), "PNG");
+            reader.setAutoDetectImageFormat(false);
+            largePicture(window)->setPixmap(QPixmap::fromImage(reader.read()));
+        } else if (option == QLatin1String("--bitmap")) {
+            static const uchar bits[62 * 237] = {};
+            QImage image(bits, 488, 237, 62, QImage::Format_Mono);
+            image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+            largePicture(window)->setPixmap(QPixmap::fromImage(image));
         } else if (option == QLatin1String("--draw")) {
             largePicture(window)->setPixmap(drawnTable());
         } else if (option == QLatin1String("--icon")) {
@@ -139,7 +182,8 @@ int main(int argc, char *argv[])
             for (QWidget *widget : window.findChildren<QPushButton *>()) {
                 widget->setAccessibleName(QStringLiteral("Button %1").arg(++n));
             }
-        } else if (option != QLatin1String("--style-sheet")) {
+        } else if (option != QLatin1String("--style-sheet") && option != QLatin1String("--substitute")
+                   && option != QLatin1String("--app-font")) {
             std::fprintf(stderr, "gpa_floor_variant: unknown option %s\n", qPrintable(option));
             return 2;
         }
