@@ -8,14 +8,22 @@
 build_for_bench() {
     local root=$1 build=$2
     "$root/tools/install-deps" build run bench
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGPA_BUILD_BENCH=ON >"$build.log"
+    local log="$build/build.log"
+    if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGPA_BUILD_BENCH=ON \
+        >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        return 1
+    fi
     local targets=(gpa_floor gpa_floor_variant first_frame first_frame_probe startup_trace)
     calculator=""
     if cmake --build "$build" --target help | grep -w ostrevin-gpa-calculator >/dev/null; then
         targets+=(ostrevin-gpa-calculator)
         calculator="$build/ui/ostrevin-gpa-calculator"
     fi
-    cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >>"$build.log"
+    if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >>"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        return 1
+    fi
     bench_bin="$build/bench/first_frame"
     floor_bin="$build/bench/floor/gpa_floor"
 }
