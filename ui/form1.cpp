@@ -7,8 +7,10 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,7 +20,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include <xcb/xcb.h>
@@ -61,20 +62,16 @@ QColor colour(Colour c)
     return QColor(static_cast<QRgb>(c.rgb));
 }
 
-QFont qFont(FontStyle style)
+// A family the font database holds itself: the typeface where it is installed, else its metric twin
+// from fonts-liberation. Naming a missing family would send every look-up through fontconfig's
+// aliases and fallbacks, which costs milliseconds at start-up.
+QFont qFont(FontStyle style, const QStringList &installedFamilies)
 {
-    QFont f(qString(style.family));
-    f.setPointSizeF(style.points);
-    f.setBold(style.bold);
-    return f;
-}
-
-// "MS Sans Serif" has no fontconfig alias and would fall to a wider face; both fall back to the
-// metric twin of Arial where the real faces are missing.
-void installFontSubstitutes()
-{
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    const QString family = qString(style.family);
+    QFont font(installedFamilies.contains(family) ? family : QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(style.points);
+    font.setBold(style.bold);
+    return font;
 }
 
 // The same colours in every state, so controls in the disabled frame are not drawn greyed.
@@ -87,6 +84,14 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
         palette.setColor(group, backgroundRole, background);
     }
     widget->setPalette(palette);
+}
+
+// Our images are PNG; reading them as such keeps Qt from loading every image plugin to ask it.
+QPixmap builtInImage(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImageReader(&reader);
 }
 
 // A picture box: its image unscaled from the top-left of the inner area, cut where it does not fit.
@@ -102,7 +107,7 @@ public:
         if (sharp) {
             path.insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
         }
-        m_image.load(path);
+        m_image = builtInImage(path);
         m_image.setDevicePixelRatio(sharp ? 2 : 1);
     }
 
@@ -127,16 +132,20 @@ void skipTaskbar(QWidget *window)
         return;
     }
     xcb_connection_t *connection = x11->connection();
-    const auto atom = [connection](const char *name) {
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return value;
+    // Both requests go out before either answer is awaited: one round trip to the X server, not two.
+    const auto request = [connection](std::string_view name) {
+        return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
     };
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t skip = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    const auto answer = [connection](xcb_intern_atom_cookie_t cookie) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    };
+    const xcb_intern_atom_cookie_t stateCookie = request("_NET_WM_STATE");
+    const xcb_intern_atom_cookie_t skipCookie = request("_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t state = answer(stateCookie);
+    const xcb_atom_t skip = answer(skipCookie);
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()), state,
                         XCB_ATOM_ATOM, 32, 1, &skip);
 }
@@ -153,15 +162,21 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 Form1::Form1()
 {
     QAccessible::installFactory(pictureAccessible);
-    installFontSubstitutes();
+    // A text box lays its text out as it is made, in the font it inherits. So the application (and with
+    // it the window's surface and the message box) carries the text boxes' font, and the window's own
+    // font goes to the controls that have none: no box is laid out in a font it does not keep, and no
+    // family is looked up that the window does not show.
+    const QStringList installedFamilies = QFontDatabase::families();
+    QApplication::setFont(qFont(textBoxFont, installedFamilies));
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
-    QIcon icon(qString(form1Window.icon));
-    icon.addFile(qString(form1Window.largeIcon));
+    QIcon icon(builtInImage(qString(form1Window.icon)));
+    if (devicePixelRatioF() > 1) {
+        icon.addPixmap(builtInImage(qString(form1Window.largeIcon)));
+    }
     setWindowIcon(icon);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(qFont(form1Window.font));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colour(form1Window.background));
     setPalette(palette);
@@ -171,7 +186,7 @@ Form1::Form1()
     setFixedSize(client.size());
     setGeometry(client);
 
-    buildControls();
+    buildControls(installedFamilies);
     m_state.setListener(this);
     if (QGuiApplication::platformName() == u"xcb") {
         skipTaskbar(this);
@@ -185,7 +200,7 @@ Form1::~Form1()
     m_state.setListener(nullptr);
 }
 
-void Form1::buildControls()
+void Form1::buildControls(const QStringList &installedFamilies)
 {
     std::map<std::string_view, QWidget *> containers;
     std::vector<std::pair<int, QWidget *>> tabStops;
@@ -206,7 +221,7 @@ void Form1::buildControls()
         QWidget *widget = nullptr;
         switch (c.kind) {
         case ControlKind::Label: {
-            auto *label = new QLabel(qString(c.caption), parent);
+            auto *label = new QLabel(parent);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(!c.autoSize);
             label->setAlignment(Qt::AlignTop | (c.align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft));
@@ -220,7 +235,6 @@ void Form1::buildControls()
                                             [&](FieldId f) { return fieldName(f) == c.name; });
             auto *box = new QLineEdit(parent);
             box->setMaxLength(static_cast<int>(fieldLimit(*field)));
-            box->setText(qString(m_state.text(*field)));
             box->setAlignment(c.align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
             setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
             // textChanged, not textEdited: assistive tools write a field through setText. The window's
@@ -254,7 +268,7 @@ void Form1::buildControls()
             break;
         }
         case ControlKind::PushButton: {
-            auto *button = new QPushButton(qString(c.caption), parent);
+            auto *button = new QPushButton(parent);
             setColours(button, QPalette::ButtonText, colour(c.foreground), QPalette::Button, colour(c.background));
             tabStops.emplace_back(c.tabIndex, button);
             widget = button;
@@ -262,10 +276,18 @@ void Form1::buildControls()
         }
         }
         widget->setObjectName(qString(c.name));
-        if (!c.font.family.empty()) {
-            widget->setFont(qFont(c.font));
+        if (c.kind != ControlKind::Frame) {
+            widget->setFont(qFont(c.font.family.empty() ? form1Window.font : c.font, installedFamilies));
         }
         widget->setGeometry(pixelRect(c.x, c.y, c.width, c.height));
+        // Texts after the font, so each is laid out once.
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            label->setText(qString(c.caption));
+        } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            button->setText(qString(c.caption));
+        } else if (const std::optional<FieldId> field = fieldOf(widget)) {
+            m_boxes[fieldIndex(*field)]->setText(qString(m_state.text(*field)));
+        }
         if (!c.accessibleName.empty()) {
             const QString name = qString(c.accessibleName);
             widget->setAccessibleName(c.row > 0 ? name.arg(c.row) : name);
@@ -279,6 +301,11 @@ void Form1::buildControls()
             widget->setVisible(false);
             m_resultGroup[resultCount++] = widget;
         }
+    }
+
+    // A frame takes its font once its cells exist, so they are never laid out in it first.
+    for (const auto &[name, container] : containers) {
+        container->setFont(qFont(form1Window.font, installedFamilies));
     }
 
     std::sort(tabStops.begin(), tabStops.end());

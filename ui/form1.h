@@ -5,6 +5,7 @@
 #include "logic/calculator_view.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -38,7 +39,7 @@ private:
     void fieldChanged(FieldId field) override;
     void resultsVisibleChanged() override;
 
-    void buildControls();
+    void buildControls(const QStringList &installedFamilies);
     void focusMovedTo(QWidget *control);
     std::optional<FieldId> fieldOf(const QObject *control) const;
 

@@ -7,7 +7,7 @@ constexpr FontStyle arial(double points)
 {
     return {"Arial", points, true};
 }
-constexpr FontStyle msSansSerif{"MS Sans Serif", 8.25, false};
+constexpr FontStyle msSansSerif = textBoxFont;
 
 constexpr Colour lightBlue = rgb(0xC0C0FF);
 constexpr Colour red = rgb(0xFF0000);

@@ -33,6 +33,9 @@ struct FontStyle {
     bool bold = false;
 };
 
+// The text boxes' font.
+inline constexpr FontStyle textBoxFont{"MS Sans Serif", 8.25, false};
+
 enum class TextAlign : std::uint8_t { Left, Centre };
 
 struct ControlDescriptor {
@@ -57,7 +60,7 @@ struct WindowDescriptor {
     std::u16string_view title;
     int x, y, width, height;              // the client area on the screen
     Colour background;
-    FontStyle font;
+    FontStyle font;                       // for the controls that have no font of their own
     std::string_view icon;
     std::string_view largeIcon;           // the same icon for screens scaled by two
 };
