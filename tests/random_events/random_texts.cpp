@@ -86,7 +86,8 @@ void appendPiece(Random &random, QString &text, Piece piece)
     case Piece::FullWidth: {
         // Full-width digits, full stop, plus and minus.
         const int which = uniform(random, 0, 12);
-        text += unit(which < 10 ? 0xFF10 + which : std::array{0xFF0E, 0xFF0B, 0xFF0D}[static_cast<std::size_t>(which - 10)]);
+        constexpr std::array signs{0xFF0E, 0xFF0B, 0xFF0D};
+        text += unit(which < 10 ? 0xFF10 + which : signs[static_cast<std::size_t>(which - 10)]);
         break;
     }
     case Piece::OtherDigits: {

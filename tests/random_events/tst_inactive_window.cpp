@@ -18,7 +18,8 @@ public:
     InactiveWindow()
     {
         QObject::connect(&m_watch, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
                 messages << box->text();
                 box->done(QMessageBox::Ok);
             }

@@ -121,7 +121,8 @@ public:
             m_boxes[fieldIndex(field)] = form.findChild<QLineEdit *>(name(field));
         }
         for (const ControlDescriptor &c : form1Controls) {
-            QWidget *control = form.findChild<QWidget *>(QString::fromLatin1(c.name.data(), static_cast<qsizetype>(c.name.size())));
+            const QString controlName = QString::fromLatin1(c.name.data(), static_cast<qsizetype>(c.name.size()));
+            QWidget *control = form.findChild<QWidget *>(controlName);
             controls.push_back(control);
             if (c.resultGroup) {
                 m_resultGroup.push_back(control);
@@ -130,16 +131,16 @@ public:
         m_ok = form.findChild<QPushButton *>(QStringLiteral("btn_ok"));
         m_reset = form.findChild<QPushButton *>(QStringLiteral("Command1"));
         // Form1 connected its commands first, so these slots see the sheet after the command.
-        QObject::connect(m_ok, &QAbstractButton::pressed, [this] { takeSnapshot(); });
-        QObject::connect(m_ok, &QAbstractButton::clicked, [this] { checkCommand(Command::Ok); });
-        QObject::connect(m_reset, &QAbstractButton::pressed, [this] { takeSnapshot(); });
-        QObject::connect(m_reset, &QAbstractButton::clicked, [this] { checkCommand(Command::Reset); });
-        QObject::connect(&form, &Form1::programEnded, [this] {
+        QObject::connect(m_ok, &QAbstractButton::pressed, &form, [this] { takeSnapshot(); });
+        QObject::connect(m_ok, &QAbstractButton::clicked, &form, [this] { checkCommand(Command::Ok); });
+        QObject::connect(m_reset, &QAbstractButton::pressed, &form, [this] { takeSnapshot(); });
+        QObject::connect(m_reset, &QAbstractButton::clicked, &form, [this] { checkCommand(Command::Reset); });
+        QObject::connect(&form, &Form1::programEnded, &form, [this] {
             ++m_endings;
             m_atEnd = form.state();
             m_atEnd.setListener(nullptr);
         });
-        QObject::connect(&m_watch, &QTimer::timeout, [this] { dismissMessage(); });
+        QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] { dismissMessage(); });
         m_watch.start(1);
         form.show();
         if (!QTest::qWaitForWindowActive(&form)) {
@@ -203,9 +204,12 @@ public:
                 return QStringLiteral("%1 shows %2 but its field holds %3")
                     .arg(name(field), shownText(shown), shownText(fieldText(state, field)));
             }
-            if (state.text(field).size() > fieldLimit(field) || box->maxLength() != static_cast<int>(fieldLimit(field))) {
-                return QStringLiteral("%1 holds %2, past its limit of %3")
-                    .arg(name(field), shownText(shown)).arg(fieldLimit(field));
+            const std::size_t limit = fieldLimit(field);
+            if (state.text(field).size() > limit) {
+                return QStringLiteral("%1 holds %2, past its limit of %3").arg(name(field), shownText(shown)).arg(limit);
+            }
+            if (box->maxLength() != static_cast<int>(limit)) {
+                return QStringLiteral("%1 takes %2 units, its field %3").arg(name(field)).arg(box->maxLength()).arg(limit);
             }
         }
         for (const QWidget *control : m_resultGroup) {
@@ -269,7 +273,8 @@ private:
             }
         }
         if (state.resultsVisible() != expected.resultsVisible()) {
-            noteFault(QStringLiteral("after %1 the result group is %2").arg(what, state.resultsVisible() ? u"shown" : u"hidden"));
+            noteFault(QStringLiteral("after %1 the result group is %2")
+                          .arg(what, state.resultsVisible() ? u"shown" : u"hidden"));
         }
         const QStringList seen = m_messages.mid(m_messagesBefore);
         QStringList wanted;
@@ -277,7 +282,8 @@ private:
             wanted << qText(text);
         }
         if (seen != wanted) {
-            noteFault(QStringLiteral("%1 showed [%2], the headless logic [%3]").arg(what, seen.join(u"|"), wanted.join(u"|")));
+            noteFault(QStringLiteral("%1 showed [%2], the headless logic [%3]")
+                          .arg(what, seen.join(u"|"), wanted.join(u"|")));
         }
         if (const std::optional<FieldId> focus = fieldOf(form.focusWidget()); focus != view.focused) {
             noteFault(QStringLiteral("after %1 the focus is on %2, the headless logic puts it on %3")
@@ -299,7 +305,8 @@ private:
     {
         const QString text = m_boxes[fieldIndex(field)]->text();
         if (!isPlainNumber(text)) {
-            noteFault(QStringLiteral("after OK %1 shows %2, which is no plain number").arg(name(field), shownText(text)));
+            noteFault(QStringLiteral("after OK %1 shows %2, which is no plain number")
+                          .arg(name(field), shownText(text)));
         }
     }
 
@@ -320,8 +327,8 @@ private:
             if (!isKnownMessage(box->text())) {
                 noteFault(QStringLiteral("unknown message %1").arg(shownText(box->text())));
             }
-            if (box->windowTitle() != windowTitle || box->icon() != QMessageBox::NoIcon || box->buttons().size() != 1 ||
-                box->parentWidget() != &form) {
+            if (box->windowTitle() != windowTitle || box->icon() != QMessageBox::NoIcon ||
+                box->buttons().size() != 1 || box->parentWidget() != &form) {
                 noteFault(QStringLiteral("the message box has the title %1, %2 buttons, icon %3")
                               .arg(shownText(box->windowTitle())).arg(box->buttons().size()).arg(box->icon()));
             }
@@ -390,7 +397,8 @@ public:
         std::discrete_distribution<int> kinds(weights.begin(), weights.end());
         for (int event = 0; event < m_events; ++event) {
             if (!m_window) {
-                m_window = std::make_unique<Window>(m_seed * 1000003u + static_cast<quint32>(m_stats.windows), m_stats);
+                const quint32 windowSeed = m_seed * 1000003u + static_cast<quint32>(m_stats.windows);
+                m_window = std::make_unique<Window>(windowSeed, m_stats);
                 ++m_stats.windows;
                 m_controlPicker = controlWeights();
             }
@@ -414,9 +422,15 @@ public:
                 }
             }
             if (!fault.isEmpty()) {
-                return QStringLiteral("seed %1, event %2: %3\nreplay: tst_random_events --seed=%1 --seeds=1 --events=%4 --trace\n"
+                const QString recent = QStringList(m_recent.begin(), m_recent.end()).join(u"\n  ");
+                return QStringLiteral("seed %1, event %2: %3\n"
+                                      "replay: tst_random_events --seed=%1 --seeds=1 --events=%4 --trace\n"
                                       "the last events:\n  %5")
-                    .arg(m_seed).arg(event).arg(fault).arg(event + 1).arg(QStringList(m_recent.begin(), m_recent.end()).join(u"\n  "));
+                    .arg(m_seed)
+                    .arg(event)
+                    .arg(fault)
+                    .arg(event + 1)
+                    .arg(recent);
             }
             if (m_window->ended()) {
                 m_window.reset();
@@ -465,7 +479,17 @@ private:
         for (const QWidget *control : m_window->controls) {
             const QString n = control->objectName();
             const std::optional<FieldId> field = m_window->fieldOf(control);
-            weights.push_back(field && isEntryField(*field) ? 3 : n == u"btn_ok" ? 8 : n == u"Command1" ? 3 : n == u"btn_exit" ? 0.1 : 1);
+            double weight = 1;
+            if (field && isEntryField(*field)) {
+                weight = 3;
+            } else if (n == u"btn_ok") {
+                weight = 8;
+            } else if (n == u"Command1") {
+                weight = 3;
+            } else if (n == u"btn_exit") {
+                weight = 0.1;
+            }
+            weights.push_back(weight);
         }
         return std::discrete_distribution<int>(weights.begin(), weights.end());
     }
@@ -484,7 +508,11 @@ private:
         const int y = uniform(m_random, 1, std::max(1, control->height() - 2));
         return control->mapTo(&form(), QPoint(x, y));
     }
-    QPoint anywhere() { return {uniform(m_random, 1, form().width() - 1), uniform(m_random, 1, form().height() - 1)}; }
+    QPoint anywhere()
+    {
+        const int x = uniform(m_random, 1, form().width() - 1);
+        return {x, uniform(m_random, 1, form().height() - 1)};
+    }
 
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(handle(), k, modifiers); }
 
@@ -584,7 +612,8 @@ private:
         QWidget *control = chance(m_random, 0.8) ? randomBox() : randomControl();
         const QPoint p = pointIn(control);
         QTest::mouseClick(handle(), Qt::MiddleButton, {}, p);
-        return QStringLiteral("middle click %1%2").arg(where(control, p), text.isNull() ? QString() : QStringLiteral(", selection ") + shownText(text));
+        const QString selection = text.isNull() ? QString() : QStringLiteral(", selection ") + shownText(text);
+        return QStringLiteral("middle click %1%2").arg(where(control, p), selection);
     }
 
     // Press on one control, release on another or the same: a selection by mouse, or a press on a
@@ -754,7 +783,8 @@ private:
             }
             const QPoint p = pointIn(box);
             QTest::mouseClick(handle(), Qt::RightButton, {}, p);
-            return QStringLiteral("paste %1 by the menu of %2%3").arg(what, where(box, p), usePopup(QStringLiteral("Paste")));
+            return QStringLiteral("paste %1 by the menu of %2%3")
+                .arg(what, where(box, p), usePopup(QStringLiteral("Paste")));
         }
         }
     }
@@ -775,7 +805,8 @@ private:
     QString splitPair()
     {
         QLineEdit *box = focusedBox();
-        const int room = box ? box->maxLength() - static_cast<int>(box->text().size() - box->selectedText().size()) : 1;
+        const qsizetype kept = box ? box->text().size() - box->selectedText().size() : 0;
+        const int room = box ? box->maxLength() - static_cast<int>(kept) : 1;
         QString text(std::max(room - 1, 0), u'7');
         text += surrogatePair(m_random);
         if (chance(m_random, 0.5)) {
@@ -1018,7 +1049,8 @@ void TstRandomEvents::cleanupTestCase()
                 "(%d checked as plain numbers), %d resets, %d messages, %d pastes (%d by the menu, %d of a "
                 "megabyte), %d reactivations, %.1f s\n",
                 s.seeds, m_options.firstSeed, s.events, s.failures, s.windows, s.okRuns, s.okChecked, s.resets,
-                s.messages, s.pastes, s.menuPastes, s.megabytePastes, s.reactivations, static_cast<double>(m_clock.elapsed()) / 1000);
+                s.messages, s.pastes, s.menuPastes, s.megabytePastes, s.reactivations,
+                static_cast<double>(m_clock.elapsed()) / 1000);
     std::fflush(stdout);
 }
 
@@ -1061,27 +1093,32 @@ int main(int argc, char *argv[])
 {
     Options options;
     const std::pair<const char *, const char *> variables[] = {
-        {"GPA_EVENT_SEED", "seed"}, {"GPA_EVENT_SEEDS", "seeds"}, {"GPA_EVENT_COUNT", "events"}, {"GPA_EVENT_TRACE", "trace"}};
+        {"GPA_EVENT_SEED", "seed"},
+        {"GPA_EVENT_SEEDS", "seeds"},
+        {"GPA_EVENT_COUNT", "events"},
+        {"GPA_EVENT_TRACE", "trace"},
+    };
     for (const auto &[variable, setting] : variables) {
         if (const char *value = std::getenv(variable); value && !readSetting(setting, value, options)) {
             std::fprintf(stderr, "%s: not a valid value: %s\n", variable, value);
             return 2;
         }
     }
-    // Our options out, Qt Test's own left for it.
+    // Our options --name=value out, Qt Test's own (one dash) left for it.
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
-        const std::size_t equals = arg.find('=');
-        const std::string_view setting = arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-        if (arg.starts_with("--")) {
-            const std::string_view value = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
-            if (!readSetting(setting, value, options)) {
-                std::fprintf(stderr, "usage: %s [--seed=FIRST] [--seeds=COUNT] [--events=COUNT] [--trace] [Qt Test options]\n", argv[0]);
-                return 2;
-            }
-        } else {
+        if (!arg.starts_with("--")) {
             rest.push_back(argv[i]);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string_view setting = arg.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+        const std::string_view value = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
+        if (!readSetting(setting, value, options)) {
+            std::fprintf(stderr, "usage: %s [--seed=FIRST] [--seeds=COUNT] [--events=COUNT] [--trace] [Qt Test options]\n",
+                         argv[0]);
+            return 2;
         }
     }
     int restCount = static_cast<int>(rest.size());
