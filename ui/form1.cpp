@@ -368,14 +368,17 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         focusMovedTo(static_cast<QWidget *>(watched));
         break;
     case QEvent::MouseButtonPress:
-        // Qt has already moved the focus here, so the focus rules ran before the click rule will.
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    case QEvent::MouseButtonDblClick:
+        // Qt has already moved the focus here. In a window that is not active it sends no focus event
+        // for that move, so the rules run now, before the click rule will.
+        if (QWidget *focus = focusWidget()) {
+            focusMovedTo(focus);
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_pressed = nullptr;  // the second half of a double click is no click of its own
+        } else if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_pressed = watched;
         }
-        break;
-    case QEvent::MouseButtonDblClick:
-        // The second half of a double click is no click of its own.
-        m_pressed = nullptr;
         break;
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -74,7 +74,6 @@ void TstInactiveWindow::clickIntoAFieldRunsTheRules()
     w.click("c2");
     QCOMPARE(w.form.focusWidget(), w.box("c2"));
     QCOMPARE(w.text("c2"), QString());
-    QEXPECT_FAIL("", "Form1 runs the focus rules only on a focus event, which Qt sends to an active window only", Continue);
     QCOMPARE(w.text("tbx1"), QStringLiteral("0"));
 }
 
@@ -90,9 +89,7 @@ void TstInactiveWindow::okByMouseReadsTheFieldLeft()
     QCOMPARE(w.text("c2"), QString());
     w.activateOther();
     w.click("btn_ok");
-    QEXPECT_FAIL("", "the focus-loss rule of c2 did not run before OK", Continue);
     QCOMPARE(w.messages, QStringList());
-    QEXPECT_FAIL("", "the focus-loss rule of c2 did not run before OK", Continue);
     QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
 }
 
@@ -103,7 +100,6 @@ void TstInactiveWindow::resetByMouseLeavesTbx1Empty()
     w.activateOther();
     w.click("Command1");
     QCOMPARE(w.form.focusWidget(), w.box("tbx1"));
-    QEXPECT_FAIL("", "Form1 still takes tbx1 for the holder of the focus, so focusField(tbx1) runs no rule", Continue);
     QCOMPARE(w.text("tbx1"), QString());
 }
 
