@@ -1,0 +1,65 @@
+// Google Benchmark of one OK press on a full sheet of ten letter grades through the real window: from the
+// Enter key event until the window has painted the new texts and handed them to the display.
+// Run it on a display, e.g. tools/with-xvfb env QT_QPA_PLATFORM=xcb build/bench/bench/response/response_bench
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char *, 10> letters{"A+", "A", "B+", "B", "B-", "C+", "C", "D", "F", "a"};
+
+QLineEdit *box(Form1 &form, const QString &name)
+{
+    return form.findChild<QLineEdit *>(name);
+}
+
+// Types the ten letters and hours anew, since OK replaces the letters by their grade points, and paints.
+void fillSheet(Form1 &form)
+{
+    for (int n = 1; n <= 10; ++n) {
+        box(form, QStringLiteral("tbx%1").arg(n))->setText(QString::fromLatin1(letters[n - 1]));
+        box(form, QStringLiteral("c%1").arg(n))->setText(QString::number(n % 9 + 1));
+    }
+    QApplication::processEvents();
+}
+
+void BM_OkOnTenLetterGrades(benchmark::State &run)
+{
+    Form1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        run.SkipWithError("the window was not shown");
+        return;
+    }
+    QLineEdit *focus = box(form, QStringLiteral("c10"));
+    focus->setFocus();
+    for (auto _ : run) {
+        run.PauseTiming();
+        fillSheet(form);
+        run.ResumeTiming();
+        QTest::keyClick(focus, Qt::Key_Return);
+        QApplication::processEvents();  // the repaint of every changed box, flushed to the display
+    }
+    if (box(form, QStringLiteral("tbx_gpa"))->text().isEmpty()) {
+        run.SkipWithError("OK wrote no GPA");
+    }
+}
+BENCHMARK(BM_OkOnTenLetterGrades)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
