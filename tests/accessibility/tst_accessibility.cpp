@@ -1,13 +1,12 @@
 // Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
 #include "ui/form1.h"
+#include "window_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -19,15 +18,15 @@ struct AnnouncedMessage {
     QString name, value;
 };
 
-// One fresh, active window per test, read through its accessibility tree; closes each message box it opens.
-class Window {
+// The window read through its accessibility tree, with the message boxes as a screen reader was told of them.
+class Window : public WindowFixture {
 public:
-    Window() : ended(&form, &Form1::programEnded)
+    Window()
+        : WindowFixture([this](const QMessageBox &box) {
+              QAccessibleInterface *node = QAccessible::queryAccessibleInterface(const_cast<QMessageBox *>(&box));
+              messages.append({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Value)});
+          })
     {
-        QObject::connect(&m_watch, &QTimer::timeout, [this] { closeMessage(); });
-        m_watch.start(5);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
     // The interface a screen reader reaches by walking down from the window, found by object name.
@@ -64,48 +63,7 @@ public:
         return value;
     }
 
-    QLineEdit *box(const QString &name) const { return form.findChild<QLineEdit *>(name); }
-
-    void click(const QString &name)
-    {
-        QWidget *control = form.findChild<QWidget *>(name);
-        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-    }
-
-    // Types into the field after giving it the focus by a click, as a user would.
-    void fill(const QString &name, const QString &text)
-    {
-        click(name);
-        QTest::keyClicks(box(name), text);
-    }
-
-    // The worked example: three courses typed, then OK clicked.
-    void workedExample()
-    {
-        fill(QStringLiteral("tbx1"), QStringLiteral("A"));
-        fill(QStringLiteral("c1"), QStringLiteral("3"));
-        fill(QStringLiteral("tbx2"), QStringLiteral("B+"));
-        fill(QStringLiteral("c2"), QStringLiteral("3"));
-        fill(QStringLiteral("tbx3"), QStringLiteral("B"));
-        fill(QStringLiteral("c3"), QStringLiteral("1"));
-        click(QStringLiteral("btn_ok"));
-    }
-
-    Form1 form;
-    QSignalSpy ended;
     QList<AnnouncedMessage> messages;
-
-private:
-    void closeMessage()
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box);
-            messages.append({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Value)});
-            box->accept();
-        }
-    }
-
-    QTimer m_watch;
 };
 
 const QStringList resultBoxes{"tbx_ch", "tbx_gp", "tbx_gpa"};

@@ -2,32 +2,20 @@
 // another window is active. On X11 the pointer reaches any window, focused or not; a desktop with no window
 // manager, or one that passes the click on before it activates the window, delivers it that way.
 #include "ui/form1.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
 // A fresh window with tbx1 focused, and another window that then takes the activation away from it;
-// every message box is closed and remembered.
-class InactiveWindow {
+// every message box is closed and remembered. Clicks go through the window system, not to the widget.
+class InactiveWindow : public WindowFixture {
 public:
-    InactiveWindow()
-    {
-        QObject::connect(&m_watch, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box && box->isVisible()) {
-                messages << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_watch.start(5);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-    }
+    InactiveWindow() : WindowFixture([this](const QMessageBox &box) { messages << box.text(); }) {}
 
     void activateOther()
     {
@@ -38,21 +26,13 @@ public:
         QVERIFY(!form.isActiveWindow());
     }
 
-    QLineEdit *box(const char *name) const { return form.findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QString text(const char *name) const { return box(name)->text(); }
-
-    void click(const char *name)
+    void click(const QString &name)
     {
-        QWidget *control = form.findChild<QWidget *>(QString::fromLatin1(name));
-        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, control->geometry().center());
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, control(name)->geometry().center());
     }
 
-    Form1 form;
     QWidget other;
     QStringList messages;
-
-private:
-    QTimer m_watch;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Qt Test of the real window on Qt's X11 platform: what a user sees after keys, clicks and messages.
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,12 +11,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
-#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -31,72 +28,18 @@ struct SeenMessage {
     QString gpa;
 };
 
-// One fresh, active window per test; closes every message box it opens and remembers it.
-class Window {
+// The window with the message boxes it showed, as the user saw them.
+class Window : public WindowFixture {
 public:
-    Window() : ended(&form, &Form1::programEnded)
+    Window()
+        : WindowFixture([this](const QMessageBox &box) {
+              messages.append({box.windowTitle(), box.text(), box.icon(), static_cast<int>(box.buttons().size()),
+                               box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa"))});
+          })
     {
-        QObject::connect(&m_watch, &QTimer::timeout, [this] { closeMessage(); });
-        m_watch.start(5);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
-    template <typename T = QWidget>
-    T *control(const QString &name) const
-    {
-        T *widget = name == u"Form1" ? qobject_cast<T *>(const_cast<Form1 *>(&form))
-                                     : form.findChild<T *>(name);
-        if (!widget) {
-            qFatal("no control %s", qPrintable(name));
-        }
-        return widget;
-    }
-    QLineEdit *box(const QString &name) const { return control<QLineEdit>(name); }
-    QString text(const QString &name) const { return box(name)->text(); }
-    QString focus() const
-    {
-        const QWidget *widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : QString();
-    }
-
-    void click(const QString &name, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QWidget *widget = control(name);
-        QTest::mouseClick(widget, button, {}, widget->rect().center());
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-    void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
-
-    // Types into the field after giving it the focus by Tab or click, as a user would.
-    void fill(const QString &name, const QString &text)
-    {
-        click(name);
-        type(text);
-    }
-
-    bool resultsShown() const { return control(QStringLiteral("tc"))->isVisible(); }
-
-    Form1 form;
-    QSignalSpy ended;
     QList<SeenMessage> messages;
-
-private:
-    void closeMessage()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            return;
-        }
-        messages.append({box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
-                         box->parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa"))});
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    }
-
-    QTimer m_watch;
 };
 
 const QStringList resultGroup{"f", "tc", "tbx_ch", "gp", "tbx_gp", "gpa", "tbx_gpa"};
