@@ -44,16 +44,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "monotonic_clock.h"
+
 namespace {
-
-using Nanoseconds = std::int64_t;
-
-Nanoseconds now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return Nanoseconds{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-}
 
 struct Options {
     bool verbose = false;

@@ -25,16 +25,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "monotonic_clock.h"
+
 namespace {
-
-using Nanoseconds = std::int64_t;
-
-Nanoseconds now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return Nanoseconds{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-}
 
 int traceFd = -1;
 

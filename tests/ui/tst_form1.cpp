@@ -39,6 +39,13 @@ public:
     {
     }
 
+    // A with 3 credit hours in row 1, typed where the focus is at start.
+    void firstCourse()
+    {
+        type(QStringLiteral("A"));
+        fill(QStringLiteral("c1"), QStringLiteral("3"));
+    }
+
     QList<SeenMessage> messages;
 };
 
@@ -103,8 +110,7 @@ void TstForm1::startsWithTbx1EmptyAndFocused()
 void TstForm1::workedExampleByMouse()
 {
     Window w;
-    w.type("A");
-    w.fill("c1", "3");
+    w.firstCourse();
     w.fill("tbx2", "B+");
     w.fill("c2", "3");
     w.fill("tbx3", "B");
@@ -136,8 +142,7 @@ void TstForm1::workedExampleByMouse()
 void TstForm1::enterRunsOkWithoutMovingTheFocus()
 {
     Window w;
-    w.type("A");
-    w.fill("c1", "3");
+    w.firstCourse();
     w.click("c2");  // emptied by its click rule; Enter does not give its "0" back
     w.key(Qt::Key_Return);
 
@@ -159,8 +164,7 @@ void TstForm1::enterRunsOkWithoutMovingTheFocus()
 void TstForm1::accessKeyMovesTheFocusFirst()
 {
     Window w;
-    w.type("A");
-    w.fill("c1", "3");
+    w.firstCourse();
     w.click("c2");
     w.key(Qt::Key_O, Qt::AltModifier);
 
@@ -174,8 +178,7 @@ void TstForm1::accessKeyMovesTheFocusFirst()
 void TstForm1::zeroHoursShowsTheMessageThenClears()
 {
     Window w;
-    w.type("A");
-    w.fill("c1", "3");
+    w.firstCourse();
     w.click("btn_ok");
     QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
 
@@ -314,8 +317,7 @@ void TstForm1::tabOrder()
     QFETCH(QString, to);
     Window w;
     if (resultsShown) {
-        w.type("A");
-        w.fill("c1", "3");
+        w.firstCourse();
         w.key(Qt::Key_Return);
         QVERIFY(w.resultsShown());
     }
@@ -424,8 +426,7 @@ void TstForm1::controlsWithoutRules()
     QFETCH(bool, resultsShown);
     QFETCH(QString, focusAfter);
     Window w;
-    w.type("A");
-    w.fill("c1", "3");
+    w.firstCourse();
     if (resultsShown) {
         w.key(Qt::Key_Return);
     }
@@ -464,8 +465,7 @@ void TstForm1::characterLimits()
     QFETCH(QString, shown);
     Window w;
     if (field == u"tbx_ch") {
-        w.type("A");
-        w.fill("c1", "3");
+        w.firstCourse();
         w.key(Qt::Key_Return);
         w.click(field);
         w.box(field)->selectAll();
@@ -546,8 +546,7 @@ void TstForm1::windowProperties()
 void TstForm1::pixelsOfTheWindow()
 {
     Window w;
-    w.type("A");
-    w.fill("c1", "3");
+    w.firstCourse();
     w.key(Qt::Key_Return);
     QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
     const QImage shot = w.form.grab().toImage();
