@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Starts the calculator and reads its window over AT-SPI from outside, as a screen reader does.
 
-Usage: tst_atspi.py PROGRAM, on a session bus of its own (dbus-run-session) and an X server.
+Usage: tst_atspi.py PROGRAM, on a desktop of its own (tools/desktop-session): an X server and a session bus.
 """
 import os
 import subprocess
