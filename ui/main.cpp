@@ -1,15 +1,32 @@
-// The calculator's entry point: one window and its event loop.
+// The calculator's entry point: the command line, a display to open on, then one window and its event loop.
+#include "ui/command_line.h"
+#include "ui/desktop_integration.h"
 #include "ui/form1.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // All of this before QApplication, which aborts when it finds no display.
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.exitStatus) {
+        return *commandLine.exitStatus;
+    }
+    if (const QString problem = choosePlatform(commandLine.platform, commandLine.display); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", GPA_PACKAGE, qPrintable(problem));
+        return 1;
+    }
+    prepareProcess();
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ostrevin-gpa-calculator"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.gpacalculator"));
+    QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
+    QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
     window.show();
+    keepWindowReachable(&window);
     return QApplication::exec();
 }

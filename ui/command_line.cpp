@@ -1,0 +1,56 @@
+#include "ui/command_line.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char *usage = "Usage: " GPA_PACKAGE " [OPTION...]\n"
+                              "Opens the Ostrevin GPA calculator's window.\n"
+                              "\n"
+                              "  -h, --help          show this help and exit\n"
+                              "  -v, --version       show the version and exit\n"
+                              "  -platform NAME      open the window through this Qt platform (xcb, wayland)\n"
+                              "  -display DISPLAY    open the window on this X display\n";
+
+} // namespace
+
+CommandLine readCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    QCommandLineParser parser;
+    // Qt's own options are single-dash words; -h and -v are read the same way.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption platform(QStringLiteral("platform"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption display(QStringLiteral("display"), QString(), QStringLiteral("DISPLAY"));
+    parser.addOptions({help, version, platform, display});
+
+    CommandLine line;
+    QString error;
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+    } else if (!parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
+    }
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n%s", GPA_PACKAGE, qPrintable(error), usage);
+        line.exitStatus = 2;
+    } else if (parser.isSet(help)) {
+        std::fputs(usage, stdout);
+        line.exitStatus = 0;
+    } else if (parser.isSet(version)) {
+        std::puts(GPA_PACKAGE " " GPA_VERSION);
+        line.exitStatus = 0;
+    } else {
+        line.platform = parser.value(platform);
+        line.display = parser.value(display);
+    }
+    return line;
+}

@@ -1,0 +1,241 @@
+#include "ui/desktop_integration.h"
+
+#include <QGuiApplication>
+#include <QEvent>
+#include <QStringList>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+QString environment(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+bool xServerAnswers(const QString &display)
+{
+    const QByteArray name = display.toLocal8Bit();
+    xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+// The socket that libwayland would connect to: WAYLAND_DISPLAY (by default wayland-0) in XDG_RUNTIME_DIR.
+QString waylandSocket()
+{
+    QString name = environment("WAYLAND_DISPLAY");
+    if (name.isEmpty()) {
+        name = QStringLiteral("wayland-0");
+    }
+    if (name.startsWith(u'/')) {
+        return name;
+    }
+    const QString runtime = environment("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QString() : runtime + u'/' + name;
+}
+
+bool waylandAnswers()
+{
+    if (!environment("WAYLAND_SOCKET").isEmpty()) {
+        return true;  // a compositor that started us handed over a connected socket
+    }
+    const QByteArray path = waylandSocket().toLocal8Bit();
+    sockaddr_un address{};
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return answers;
+}
+
+QString xDisplayName(const QString &requestedDisplay)
+{
+    return requestedDisplay.isEmpty() ? environment("DISPLAY") : requestedDisplay;
+}
+
+QString noX(const QString &requestedDisplay)
+{
+    const QString display = xDisplayName(requestedDisplay);
+    return display.isEmpty() ? QStringLiteral("no X display is set (DISPLAY is empty)")
+                             : QStringLiteral("cannot open the X display '%1'").arg(display);
+}
+
+QString noWayland()
+{
+    const QString socket = waylandSocket();
+    return socket.isEmpty() ? QStringLiteral("no Wayland display: XDG_RUNTIME_DIR is not set")
+                            : QStringLiteral("cannot reach the Wayland display at %1").arg(socket);
+}
+
+// EWMH asks a client to change the state of a mapped window by a message to the root window.
+void setSkipTaskbar(QWidget *window, bool skip)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        return;
+    }
+    xcb_connection_t *connection = x11->connection();
+    const auto request = [connection](std::string_view name) {
+        return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    };
+    const auto answer = [connection](xcb_intern_atom_cookie_t cookie) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    };
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_intern_atom_cookie_t stateCookie = request("_NET_WM_STATE");
+    const xcb_intern_atom_cookie_t skipCookie = request("_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, id);
+    const xcb_atom_t state = answer(stateCookie);
+    const xcb_atom_t skipTaskbar = answer(skipCookie);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
+    if (!tree) {
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = state;
+    message.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+    message.data.data32[1] = skipTaskbar;
+    message.data.data32[3] = 1;  // asked for by an application
+    xcb_send_event(connection, 0, tree->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    std::free(tree);
+}
+
+// The window has no taskbar button. A desktop that minimises it anyway (KDE offers the button whatever the
+// window asks) would leave it with no way back, so while it is minimised it has one.
+class TaskbarWhileMinimised final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isMinimized() != m_minimised) {
+                m_minimised = window->isMinimized();
+                setSkipTaskbar(window, !m_minimised);
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_minimised = false;
+};
+
+// Qt's own Wayland title bar draws minimise and maximise whatever the window's flags. Maximise asks for a
+// size that a fixed-size window cannot take (weston then ends the connection), and a minimised window has
+// no way back on a compositor without a task list. So either request is dropped by mapping the window
+// afresh, in its normal state; its controls and texts stay as they are.
+void remapOnStateRequests(QWidget *window)
+{
+    QWindow *handle = window->windowHandle();
+    QObject::connect(handle, &QWindow::windowStateChanged, window, [window](Qt::WindowState state) {
+        if (state == Qt::WindowNoState || state == Qt::WindowActive) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            window,
+            [window] {
+                window->hide();
+                window->windowHandle()->setWindowStates(Qt::WindowNoState);
+                window->show();
+                window->activateWindow();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+QString choosePlatform(const QString &requestedPlatform, const QString &requestedDisplay)
+{
+    const QString requested = requestedPlatform.isEmpty() ? environment("QT_QPA_PLATFORM") : requestedPlatform;
+    if (requested.isEmpty()) {
+        const bool haveX = !xDisplayName(requestedDisplay).isEmpty();
+        const bool haveWayland = !environment("WAYLAND_DISPLAY").isEmpty() || !environment("WAYLAND_SOCKET").isEmpty();
+        // X11 first: there the desktop's own frame is drawn, with the controls the window asks for.
+        if (haveX && xServerAnswers(xDisplayName(requestedDisplay))) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            return {};
+        }
+        if (haveWayland && waylandAnswers()) {
+            qputenv("QT_QPA_PLATFORM", "wayland");
+            return {};
+        }
+        if (!haveX && !haveWayland) {
+            return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        }
+        QStringList reasons;
+        if (haveX) {
+            reasons << noX(requestedDisplay);
+        }
+        if (haveWayland) {
+            reasons << noWayland();
+        }
+        return reasons.join(QStringLiteral(", and "));
+    }
+    // Qt tries a list of platforms in its order, "name:arguments" each; one that opens is enough.
+    QStringList reasons;
+    for (const QString &entry : requested.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section(u':', 0, 0);
+        if (name == u"xcb") {
+            if (xServerAnswers(xDisplayName(requestedDisplay))) {
+                return {};
+            }
+            reasons << noX(requestedDisplay);
+        } else if (name.startsWith(u"wayland")) {
+            if (waylandAnswers()) {
+                return {};
+            }
+            reasons << noWayland();
+        } else {
+            return {};  // offscreen, vnc and the like: Qt knows best
+        }
+    }
+    return reasons.join(QStringLiteral(", and "));
+}
+
+void prepareProcess()
+{
+    // A GTK platform theme loads GTK, whose accessibility bridge would register a second, empty application
+    // of our name on the accessibility bus beside Qt's. Qt's bridge is the one that knows the window.
+    qputenv("NO_AT_BRIDGE", "1");
+}
+
+void keepWindowReachable(QWidget *window)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"xcb") {
+        window->installEventFilter(new TaskbarWhileMinimised(window));
+    } else if (platform.startsWith(u"wayland")) {
+        remapOnStateRequests(window);
+    }
+}
