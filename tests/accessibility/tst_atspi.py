@@ -162,6 +162,14 @@ def check(program):
             raise Failure(f"after OK {name!r} is still not showing")
         print("  after OK: " + describe(boxes[name]))
 
+    # One application of the program's name, the one that holds the window, whatever the platform theme
+    # loaded: by now a second bridge (GTK's, under the gtk3 theme) would have registered too.
+    namesakes = [a for a in children(desktop) if a.get_name() == APPLICATION]
+    if len(namesakes) != 1:
+        raise Failure(f"{len(namesakes)} applications named {APPLICATION!r} on the accessibility bus: "
+                      + "; ".join(f"{describe(a)} with {a.get_child_count()} children" for a in namesakes))
+    print(f"  one application named {APPLICATION!r}, holding the window")
+
     # A reader's "press" on Exit ends the program, as a click does.
     Atspi.Action.do_action(buttons["Exit"], 0)
     try:

@@ -1,0 +1,85 @@
+// The window on a Wayland compositor (weston): it opens with its title and fixed size, takes the worked
+// example, and outlives what Qt's own title bar offers, maximise and minimise, with its sheet intact.
+#include "ui/desktop_integration.h"
+#include "window_fixture.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+class TestWayland : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    }
+
+    void opensWithTitleAndFixedSize()
+    {
+        WindowFixture window(unexpectedMessage);
+        // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
+        QTRY_VERIFY(window.form.isActiveWindow());
+        QCOMPARE(window.form.windowTitle(), QStringLiteral("Ostrevin \"GPA\" Calculation System"));
+        QWindow *handle = window.form.windowHandle();
+        QCOMPARE(handle->size(), QSize(817, 465));
+        QCOMPARE(handle->minimumSize(), QSize(817, 465));
+        QCOMPARE(handle->maximumSize(), QSize(817, 465));
+        QVERIFY(!(handle->flags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QTRY_COMPARE(window.focus(), QStringLiteral("tbx1"));
+    }
+
+    void workedExample()
+    {
+        WindowFixture window(unexpectedMessage);
+        // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
+        QTRY_VERIFY(window.form.isActiveWindow());
+        window.workedExample();
+        QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.471"));
+    }
+
+    // What the title bar's buttons ask of the window, as they ask it. Before the program dropped them,
+    // maximise ended it (weston closes the connection: the surface cannot take the maximised size) and
+    // minimise left it mapped nowhere.
+    void titleBarRequestsKeepTheWindow_data()
+    {
+        QTest::addColumn<Qt::WindowState>("state");
+        QTest::newRow("maximise") << Qt::WindowMaximized;
+        QTest::newRow("minimise") << Qt::WindowMinimized;
+        QTest::newRow("full screen") << Qt::WindowFullScreen;
+    }
+    void titleBarRequestsKeepTheWindow()
+    {
+        QFETCH(Qt::WindowState, state);
+        WindowFixture window(unexpectedMessage);
+        // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
+        QTRY_VERIFY(window.form.isActiveWindow());
+        keepWindowReachable(&window.form);
+        window.fill(QStringLiteral("tbx1"), QStringLiteral("B+"));
+        window.fill(QStringLiteral("c1"), QStringLiteral("3"));
+        QWindow *handle = window.form.windowHandle();
+        handle->setWindowStates(state);
+        // Shown again in its normal state, with a frame from the compositor (a fresh surface) to show it in.
+        QTRY_VERIFY(handle->isExposed() && handle->windowStates() == Qt::WindowNoState && window.form.isVisible());
+        QTRY_VERIFY(window.form.isActiveWindow());
+        QTest::qWait(500);  // a compositor that objects to a surface says so at its next commit
+        window.form.repaint();
+        QVERIFY(handle->isExposed());
+        QCOMPARE(handle->size(), QSize(817, 465));
+        QCOMPARE(window.text(QStringLiteral("tbx1")), QStringLiteral("B+"));
+        QCOMPARE(window.focus(), QStringLiteral("c1"));
+        QCOMPARE(window.text(QStringLiteral("c1")), QStringLiteral("3"));
+        window.click(QStringLiteral("btn_ok"));
+        QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.4"));
+    }
+
+private:
+    static void unexpectedMessage(const QMessageBox &box)
+    {
+        QFAIL(qPrintable(QStringLiteral("unexpected message: ") + box.text()));
+    }
+};
+
+QTEST_MAIN(TestWayland)
+#include "tst_wayland.moc"
