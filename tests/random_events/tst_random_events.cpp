@@ -1028,9 +1028,8 @@ void TstRandomEvents::randomEvents()
 void TstRandomEvents::cleanupTestCase()
 {
     const Stats &s = m_stats;
-    std::printf("random events: %d seeds from %u, %lld events, %d failures, %d windows, %d OK runs "
-                "(%d checked as plain numbers), %d resets, %d messages, %d pastes (%d by the menu, %d of a "
-                "megabyte), %d reactivations, %.1f s\n",
+    std::printf("random events: seeds=%d first_seed=%u events=%lld failures=%d windows=%d ok_runs=%d ok_checked=%d "
+                "resets=%d messages=%d pastes=%d menu_pastes=%d megabyte_pastes=%d reactivations=%d seconds=%.1f\n",
                 s.seeds, m_options.firstSeed, s.events, s.failures, s.windows, s.okRuns, s.okChecked, s.resets,
                 s.messages, s.pastes, s.menuPastes, s.megabytePastes, s.reactivations,
                 static_cast<double>(m_clock.elapsed()) / 1000);
