@@ -5,6 +5,7 @@
 // or GPA_EVENT_SEED, GPA_EVENT_SEEDS, GPA_EVENT_COUNT and GPA_EVENT_TRACE=1. A failure names its seed and
 // event and the command that replays it.
 #include "fake_view.h"
+#include "plain_number.h"
 #include "random_texts.h"
 
 #include "logic/calculate.h"
@@ -73,25 +74,6 @@ bool isKnownMessage(const QString &text)
         }
     }
     return false;
-}
-
-// A minus sign or none, then digits with at most one full stop; what a cut numberText can look like.
-bool isPlainNumber(QStringView text)
-{
-    if (text.startsWith(u'-')) {
-        text = text.mid(1);
-    }
-    int digits = 0, stops = 0;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
-            ++digits;
-        } else if (c == u'.') {
-            ++stops;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0 && stops <= 1;
 }
 
 // Unit for unit. QString::fromStdU16String reads a leading U+FEFF or U+FFFE as a byte-order mark: it drops
@@ -304,7 +286,8 @@ private:
     void checkPlainNumber(FieldId field)
     {
         const QString text = m_boxes[fieldIndex(field)]->text();
-        if (!isPlainNumber(text)) {
+        const QStringView shown(text);
+        if (!isPlainNumber(std::u16string_view(shown.utf16(), static_cast<std::size_t>(shown.size())))) {
             noteFault(QStringLiteral("after OK %1 shows %2, which is no plain number")
                           .arg(name(field), shownText(text)));
         }
@@ -1045,9 +1028,8 @@ void TstRandomEvents::randomEvents()
 void TstRandomEvents::cleanupTestCase()
 {
     const Stats &s = m_stats;
-    std::printf("random events: %d seeds from %u, %lld events, %d failures, %d windows, %d OK runs "
-                "(%d checked as plain numbers), %d resets, %d messages, %d pastes (%d by the menu, %d of a "
-                "megabyte), %d reactivations, %.1f s\n",
+    std::printf("random events: seeds=%d first_seed=%u events=%lld failures=%d windows=%d ok_runs=%d ok_checked=%d "
+                "resets=%d messages=%d pastes=%d menu_pastes=%d megabyte_pastes=%d reactivations=%d seconds=%.1f\n",
                 s.seeds, m_options.firstSeed, s.events, s.failures, s.windows, s.okRuns, s.okChecked, s.resets,
                 s.messages, s.pastes, s.menuPastes, s.megabytePastes, s.reactivations,
                 static_cast<double>(m_clock.elapsed()) / 1000);

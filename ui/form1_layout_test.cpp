@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
+// A name the table lacks ends the test with that name.
 const ControlDescriptor &control(std::string_view name)
 {
     const auto it = std::find_if(form1Controls.begin(), form1Controls.end(),
                                  [&](const ControlDescriptor &c) { return c.name == name; });
-    EXPECT_NE(it, form1Controls.end()) << name;
+    if (it == form1Controls.end()) {
+        throw std::out_of_range("no control named " + std::string(name));
+    }
     return *it;
 }
 
