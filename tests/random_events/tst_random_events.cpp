@@ -12,6 +12,7 @@
 #include "logic/entry_rules.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
+#include "ui/qt_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,16 +77,9 @@ bool isKnownMessage(const QString &text)
     return false;
 }
 
-// Unit for unit. QString::fromStdU16String reads a leading U+FEFF or U+FFFE as a byte-order mark: it drops
-// the one and byte-swaps the text after the other.
-QString qText(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
 QString fieldText(const CalculatorState &state, FieldId field)
 {
-    return qText(state.text(field));
+    return qString(state.text(field));
 }
 
 QString name(FieldId field)
@@ -133,15 +127,6 @@ public:
     QWindow *handle() const { return form.windowHandle(); }
     bool ended() const { return m_endings > 0; }
     const std::array<QLineEdit *, fieldCount> &boxes() const { return m_boxes; }
-
-    std::optional<FieldId> fieldOf(const QWidget *widget) const
-    {
-        const auto box = std::find(m_boxes.begin(), m_boxes.end(), widget);
-        if (box == m_boxes.end()) {
-            return std::nullopt;
-        }
-        return allFields[static_cast<std::size_t>(box - m_boxes.begin())];
-    }
 
     // After an event: empty when the window and the sheet agree and every watcher was content.
     QString fault() const
@@ -261,7 +246,7 @@ private:
         const QStringList seen = m_messages.mid(m_messagesBefore);
         QStringList wanted;
         for (const std::u16string &text : view.messages) {
-            wanted << qText(text);
+            wanted << qString(text);
         }
         if (seen != wanted) {
             noteFault(QStringLiteral("%1 showed [%2], the headless logic [%3]")
@@ -461,7 +446,7 @@ private:
         std::vector<double> weights;
         for (const QWidget *control : m_window->controls) {
             const QString n = control->objectName();
-            const std::optional<FieldId> field = m_window->fieldOf(control);
+            const std::optional<FieldId> field = fieldOf(control);
             double weight = 1;
             if (field && isEntryField(*field)) {
                 weight = 3;

@@ -1,6 +1,8 @@
 // Qt Test of the real window on Qt's X11 platform: what a user sees after keys, clicks and messages.
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
+#include "ui/qt_text.h"
+#include "ui/x11_atoms.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -480,8 +482,7 @@ void TstForm1::characterLimits()
     }
     QCOMPARE(w.text(field), shown);
     // The sheet holds what the box shows: OK reads it.
-    QCOMPARE(QString::fromStdU16String(w.form.state().text(*std::find_if(allFields.begin(), allFields.end(),
-        [&](FieldId f) { return QString::fromLatin1(fieldName(f)) == field; }))), shown);
+    QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(field)))), shown);
 }
 
 void TstForm1::defaultButtonMark()
@@ -515,21 +516,16 @@ void TstForm1::windowProperties()
 
     // No taskbar button: the desktop reads the window's state before it maps it.
     xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const auto atom = [x](const char *name) {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply->atom;
-        free(reply);
-        return value;
-    };
+    const auto [netWmState, skipTaskbar] = internAtoms<2>(x, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
+    QVERIFY(netWmState != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE);
     xcb_get_property_reply_t *state = xcb_get_property_reply(
-        x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+        x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), netWmState, XCB_ATOM_ATOM, 0, 32),
         nullptr);
     QVERIFY(state);
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state));
     const QList<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(state) / 4);
     free(state);
-    QVERIFY(states.contains(atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    QVERIFY(states.contains(skipTaskbar));
 
     const auto *label = w.control<QLabel>("Label35");
     QCOMPARE(label->text(), QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""));
