@@ -14,7 +14,7 @@ build_for_bench() {
         tail -n 30 "$log" >&2
         return 1
     fi
-    local targets=(gpa_floor gpa_floor_variant first_frame first_frame_probe startup_trace)
+    local targets=(gpa_floor first_frame first_frame_probe startup_trace)
     calculator=""
     if cmake --build "$build" --target help | grep -w ostrevin-gpa-calculator >/dev/null; then
         targets+=(ostrevin-gpa-calculator)
