@@ -4,18 +4,17 @@
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
 #include "ui/form1_layout.h"
+#include "ui/picture_box.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -84,44 +83,6 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
     }
     widget->setPalette(palette);
 }
-
-// Our images are PNG; reading them as such keeps Qt from loading every image plugin to ask it.
-QPixmap builtInImage(const QString &path)
-{
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImageReader(&reader);
-}
-
-// A picture box: its image unscaled from the top-left of the inner area, cut where it does not fit.
-class PictureBox final : public QFrame {
-public:
-    PictureBox(QWidget *parent, const QString &image) : QFrame(parent)
-    {
-        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        setFocusPolicy(Qt::StrongFocus);
-        setAutoFillBackground(true);
-        const bool sharp = devicePixelRatioF() > 1;
-        QString path = image;
-        if (sharp) {
-            path.insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        }
-        m_image = builtInImage(path);
-        m_image.setDevicePixelRatio(sharp ? 2 : 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QFrame::paintEvent(event);
-        QPainter painter(this);
-        painter.setClipRect(contentsRect());
-        painter.drawPixmap(contentsRect().topLeft(), m_image);
-    }
-
-private:
-    QPixmap m_image;
-};
 
 // EWMH: a window that asks the desktop for no taskbar button, set before it is first mapped.
 void skipTaskbar(QWidget *window)

@@ -109,14 +109,16 @@ QFont tableFont(const QString &family, int pixelSize, bool bold)
 
 } // namespace
 
-QImage drawGradingScale(qreal ratio, const QString &serifFamily)
+QImage drawGradingScale(qreal ratio, const QString &serifFamily, std::optional<int> deviceHeight)
 {
-    // Every rule is equally thick, and begins where its pixel's left or top edge falls on the device.
+    // Every rule is equally thick, and begins where its pixel's left or top edge falls on the device; the last
+    // one lies on the last row, which a fractional ratio may put a row higher or lower than the scaled place.
     const int rule = std::max(1, qRound(ratio));
-    const auto at = [ratio](int pixel) { return qRound(pixel * ratio); };
     const int lastRow = headerRule + rowHeight * rowCount;
+    const int height = deviceHeight.value_or(qRound(lastRow * ratio) + rule);
+    const auto at = [ratio](int pixel) { return qRound(pixel * ratio); };
+    const auto rowAt = [&at, lastRow, height, rule](int pixel) { return pixel == lastRow ? height - rule : at(pixel); };
     const int width = at(imageWidth);
-    const int height = at(lastRow) + rule;   // the last rule on the last pixel row
 
     // A 1-bit image cannot hold any colour but the two of its table.
     QImage image(width, height, QImage::Format_Mono);
@@ -133,7 +135,7 @@ QImage drawGradingScale(qreal ratio, const QString &serifFamily)
         fillRect(at(x), 0, rule, height);
     }
     for (int y = headerRule; y <= lastRow; y += rowHeight) {
-        fillRect(0, at(y), width, rule);
+        fillRect(0, rowAt(y), width, rule);
     }
 
     const int fontSize = qRound(fontPixels * ratio);
@@ -149,7 +151,7 @@ QImage drawGradingScale(qreal ratio, const QString &serifFamily)
         const int insideEnd = column + 1 < columnRules.size() ? at(columnRules[column + 1]) : width;
         const QStringList &lines = headers[column];
         const int blockHeight = headerCapHeight + lineStep * (int(lines.size()) - 1);
-        int baseline = (at(headerRule) - blockHeight) / 2 + headerCapHeight;
+        int baseline = (rowAt(headerRule) - blockHeight) / 2 + headerCapHeight;
         for (const QString &line : lines) {
             const Ink ink = renderInk(line, headerFont);
             stamp(image, ink, inside + (insideEnd - inside - ink.bounds.width()) / 2, baseline);
@@ -159,8 +161,8 @@ QImage drawGradingScale(qreal ratio, const QString &serifFamily)
 
     // Body lines: capitals centred in the space between the row's rules, rounded up so descenders keep clear.
     for (int row = 0; row < rowCount; ++row) {
-        const int top = at(headerRule + rowHeight * row) + rule;
-        const int space = at(headerRule + rowHeight * (row + 1)) - top;
+        const int top = rowAt(headerRule + rowHeight * row) + rule;
+        const int space = rowAt(headerRule + rowHeight * (row + 1)) - top;
         const int baseline = top + (space + capHeight) / 2;
         for (std::size_t column = 0; column < textStarts.size(); ++column) {
             const QString text = QString::fromUtf16(rows[row][column]);

@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 // The serif the table is set in, from fonts-liberation.
 inline constexpr char16_t gradingScaleFamily[] = u"Liberation Serif";
 
 // Draws the table for `ratio` device pixels per pixel: rule positions and type scaled, each rule a whole number of
-// device pixels thick, the text without anti-aliasing. Ratios 1 and 2 give exactly the built-in images.
-QImage drawGradingScale(qreal ratio, const QString &serifFamily);
+// device pixels thick, the text without anti-aliasing. The image is `deviceHeight` rows high, its last rule on the last
+// row; by default as high as the scaled table. Ratios 1 and 2 give exactly the built-in images.
+QImage drawGradingScale(qreal ratio, const QString &serifFamily, std::optional<int> deviceHeight = {});
