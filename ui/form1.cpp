@@ -130,9 +130,10 @@ Form1::Form1()
     QApplication::setFont(qFont(textBoxFont, installedFamilies));
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
-    QIcon icon(builtInImage(qString(form1Window.icon)));
-    if (devicePixelRatioF() > 1) {
-        icon.addPixmap(builtInImage(qString(form1Window.largeIcon)));
+    // Every size, at every scale: the desktop picks one for the title bar, the taskbar and the switcher.
+    QIcon icon;
+    for (std::string_view file : form1Window.icons) {
+        icon.addPixmap(builtInImage(qString(file)));
     }
     setWindowIcon(icon);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
