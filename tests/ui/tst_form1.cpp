@@ -742,15 +742,35 @@ double meanDifference(const QImage &a, const QImage &b)
 
 // Run with QT_SCALE_FACTOR of 1.25, 1.5, 1.75, 2 or 3: the window keeps its layout in device-independent pixels,
 // and each picture is drawn for the device, one image pixel to one device pixel from the inner area's top-left.
+// Without a factor only the window icon is checked.
 void TstForm1::picturesStaySharpWhenScaled()
 {
+    Window w;
+    // The window icon comes in all its sizes at every scale; unscaled, the desktop is offered each as it is.
+    QCOMPARE(w.form.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
     const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    if (w.form.devicePixelRatioF() == 1) {
+        xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 12, "_NET_WM_ICON"), nullptr);
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 16),
+            nullptr);
+        std::free(atom);
+        QVERIFY(property);
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(property));
+        const int words = xcb_get_property_value_length(property) / 4;
+        QList<QSize> offered;
+        for (int i = 0; i + 1 < words; i += 2 + int(data[i] * data[i + 1])) {
+            offered.append(QSize(int(data[i]), int(data[i + 1])));
+        }
+        std::free(property);
+        QCOMPARE(offered, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+    }
     const auto *e = std::find_if(std::begin(scaledPictures), std::end(scaledPictures),
                                  [factor](const ScaledPictures &p) { return p.factor == factor; });
     if (e == std::end(scaledPictures)) {
         QSKIP("needs QT_SCALE_FACTOR of 1.25, 1.5, 1.75, 2 or 3");
     }
-    Window w;
     QCOMPARE(w.form.devicePixelRatioF(), factor);
     QCOMPARE(w.form.size(), QSize(817, 465));
     QCOMPARE(w.box("tbx1")->geometry(), QRect(56, 72, 57, 20));
