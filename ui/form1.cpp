@@ -3,6 +3,7 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
+#include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/x11_atoms.h"
 
@@ -11,12 +12,10 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -97,44 +96,6 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
     widget->setPalette(palette);
 }
 
-// Our images are PNG; reading them as such keeps Qt from loading every image plugin to ask it.
-QPixmap builtInImage(const QString &path)
-{
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImageReader(&reader);
-}
-
-// A picture box: its image unscaled from the top-left of the inner area, cut where it does not fit.
-class PictureBox final : public QFrame {
-public:
-    PictureBox(QWidget *parent, const QString &image) : QFrame(parent)
-    {
-        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        setFocusPolicy(Qt::StrongFocus);
-        setAutoFillBackground(true);
-        const bool sharp = devicePixelRatioF() > 1;
-        QString path = image;
-        if (sharp) {
-            path.insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        }
-        m_image = builtInImage(path);
-        m_image.setDevicePixelRatio(sharp ? 2 : 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QFrame::paintEvent(event);
-        QPainter painter(this);
-        painter.setClipRect(contentsRect());
-        painter.drawPixmap(contentsRect().topLeft(), m_image);
-    }
-
-private:
-    QPixmap m_image;
-};
-
 // EWMH: a window that asks the desktop for no taskbar button, set before it is first mapped.
 void skipTaskbar(QWidget *window)
 {
@@ -179,9 +140,10 @@ Form1::Form1()
     QApplication::setFont(qFont(textBoxFont, installedFamilies));
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
-    QIcon icon(builtInImage(qString(form1Window.icon)));
-    if (devicePixelRatioF() > 1) {
-        icon.addPixmap(builtInImage(qString(form1Window.largeIcon)));
+    // Every size, at every scale: the desktop picks one for the title bar, the taskbar and the switcher.
+    QIcon icon;
+    for (std::string_view file : form1Window.icons) {
+        icon.addPixmap(builtInImage(qString(file)));
     }
     setWindowIcon(icon);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -71,8 +71,7 @@ struct WindowDescriptor {
     int x, y, width, height;              // the client area on the screen
     Colour background;
     FontStyle font;                       // for the controls that have no font of their own
-    std::string_view icon;
-    std::string_view largeIcon;           // the same icon for screens scaled by two
+    std::array<std::string_view, 3> icons;  // one design in 16, 32 and 48 pixels
 };
 
 inline constexpr WindowDescriptor form1Window{
@@ -80,8 +79,7 @@ inline constexpr WindowDescriptor form1Window{
     .x = 3555, .y = 4080, .width = 12255, .height = 6975,
     .background = inactiveCaptionText,
     .font = {"Arial", 9, true},
-    .icon = ":/images/icon-16.png",
-    .largeIcon = ":/images/icon-32.png",
+    .icons = {":/images/icon-16.png", ":/images/icon-32.png", ":/images/icon-48.png"},
 };
 
 inline constexpr std::size_t form1ControlCount = 78;
