@@ -33,15 +33,17 @@ struct SeenMessage {
     bool ownedByWindow;
     bool resultsShown;
     QString gpa;
+    QImage picture;
 };
 
 // The window with the message boxes it showed, as the user saw them.
 class Window : public WindowFixture {
 public:
     Window()
-        : WindowFixture([this](const QMessageBox &box) {
+        : WindowFixture([this](QMessageBox &box) {
               messages.append({box.windowTitle(), box.text(), box.icon(), static_cast<int>(box.buttons().size()),
-                               box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa"))});
+                               box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa")),
+                               box.grab().toImage()});
           })
     {
     }
@@ -55,6 +57,24 @@ public:
 
     QList<SeenMessage> messages;
 };
+
+// The brightest channel of the darkest pixel: how close to black the darkest stroke comes.
+int darkest(const QImage &image)
+{
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            darkest = std::min(darkest, std::max({c.red(), c.green(), c.blue()}));
+        }
+    }
+    return darkest;
+}
+
+int lightness(QRgb rgb)
+{
+    return QColor(rgb).lightness();
+}
 
 const QStringList resultGroup{"f", "tc", "tbx_ch", "gp", "tbx_gp", "gpa", "tbx_gpa"};
 
@@ -94,6 +114,7 @@ private slots:
     void defaultButtonMark();
     void windowProperties();
     void pixelsOfTheWindow();
+    void messageBoxLooksLikeTheWindow();
     void accessibleNames();
     void picturesStaySharpWhenScaled();
 };
@@ -574,6 +595,43 @@ void TstForm1::pixelsOfTheWindow()
     QVERIFY2(red > 10, "no red text in tbx_gpa");
     QVERIFY(std::abs((left + right) / 2 - gpa.center().x()) <= 3);
 
+    // Text in the classic desktop's black, whatever the desktop's own text colour: a box's, a label's and a
+    // button's darkest pixel is near black (a dark theme's white text would leave none below C0).
+    for (const char *name : {"tbx3", "Label37", "Label13", "btn_exit"}) {
+        const QRect area = w.control(name)->geometry().adjusted(3, 3, -3, -3);
+        QCOMPARE_LT(darkest(shot.copy(area)), 0x50);
+    }
+
+    // Push buttons filled flat with their back colour, not a gradient, with raised edges inside the one-pixel
+    // margin where the default button has its mark.
+    for (const char *name : {"btn_ok", "Command1", "btn_exit"}) {
+        const QRect button = w.control(name)->geometry();
+        for (const QPoint offset : {QPoint(8, 6), QPoint(8, 26), QPoint(70, 6), QPoint(70, 26), QPoint(20, 16)}) {
+            QCOMPARE(pixel(button.x() + offset.x(), button.y() + offset.y()), 0xC0C0FFu);
+        }
+    }
+    const QRect exit = w.control("btn_exit")->geometry();
+    QCOMPARE_GT(lightness(pixel(exit.left() + 1, exit.top() + 1)), lightness(0xC0C0FF));
+    QCOMPARE_LT(lightness(pixel(exit.right() - 1, exit.bottom() - 1)), lightness(0x808080));
+    const QRect ok = w.control("btn_ok")->geometry();
+    QCOMPARE(pixel(ok.left(), ok.top() + 16), 0x000000u);
+
+    // Text boxes and pictures sunken: shaded dark above and left, light below and right of the window's grey.
+    // (Picture1 covers Picture2's lowest row.)
+    for (const char *name : {"tbx3", "c10", "t1", "tbx_gpa", "Picture1"}) {
+        QRect box = w.control(name)->geometry();
+        if (w.control(name)->parentWidget() != &w.form) {
+            box.translate(w.control(name)->parentWidget()->pos());
+        }
+        const int grey = lightness(0xD4D0C8);
+        QVERIFY2(lightness(pixel(box.left(), box.center().y())) < grey, name);
+        QVERIFY2(lightness(pixel(box.center().x(), box.top())) < grey, name);
+        QVERIFY2(lightness(pixel(box.right(), box.center().y())) > grey, name);
+        QVERIFY2(lightness(pixel(box.center().x(), box.bottom())) > grey, name);
+        QVERIFY2(lightness(pixel(box.left() + 1, box.center().y())) < lightness(pixel(box.left(), box.center().y())),
+                 name);
+    }
+
     // Both pictures draw their image unscaled from the top-left corner of the inner area, cut at the right.
     const struct {
         const char *name, *image;
@@ -591,6 +649,17 @@ void TstForm1::pixelsOfTheWindow()
             }
         }
     }
+}
+
+// The message box is drawn like the window, in the classic desktop's grey and black.
+void TstForm1::messageBoxLooksLikeTheWindow()
+{
+    Window w;
+    w.click("btn_ok");
+    QTRY_COMPARE(w.messages.size(), 1);
+    const QImage &box = w.messages[0].picture;
+    QCOMPARE(QColor(box.pixel(2, 2)).rgb() & 0xFFFFFF, 0xD4D0C8u);
+    QCOMPARE_LT(darkest(box), 0x50);
 }
 
 void TstForm1::accessibleNames()
