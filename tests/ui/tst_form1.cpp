@@ -816,11 +816,10 @@ void TstForm1::picturesStaySharpWhenScaled()
     const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
     if (w.form.devicePixelRatioF() == 1) {
         xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 12, "_NET_WM_ICON"), nullptr);
+        const auto [icon] = internAtoms<1>(x, {"_NET_WM_ICON"});
         xcb_get_property_reply_t *property = xcb_get_property_reply(
-            x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 16),
+            x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), icon, XCB_ATOM_CARDINAL, 0, 1 << 16),
             nullptr);
-        std::free(atom);
         QVERIFY(property);
         const auto *data = static_cast<const quint32 *>(xcb_get_property_value(property));
         const int words = xcb_get_property_value_length(property) / 4;
