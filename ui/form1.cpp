@@ -132,10 +132,11 @@ Form1::Form1()
 {
     useClassicLook();
     QAccessible::installFactory(pictureAccessible);
-    // A text box lays its text out as it is made, in the font it inherits, so the application font is the
-    // text boxes' own: no box is ever laid out in a font it does not keep. It is also the window's surface's
-    // and the message box's font. The window's own font (Arial 9 bold) goes, control by control, to those
-    // that have none of their own; so no family is ever looked up that the window does not show.
+    // Fonts. Qt lays a text box's text out the moment the box is made, in the font the box inherits; so the
+    // text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out twice. The window's
+    // surface and the message box use it too. The controls that the tables give no font of their own get the
+    // window's font (Arial 9 bold) one by one, rather than through the window, so only families that some
+    // control shows are ever looked up.
     const QStringList installedFamilies = QFontDatabase::families();
     QApplication::setFont(qFont(textBoxFont, installedFamilies));
     setObjectName(QStringLiteral("Form1"));
