@@ -5,7 +5,7 @@ declare -A max_len=([conversions]=1024 [operations]=128)
 
 build=${GPA_FUZZ_BUILD_DIR:-build/fuzz}
 tools/install-deps build fuzz
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S fuzz --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 # A scratch copy of the target's seed corpus, so what a run finds stays out of the repository.

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Input input(data, size);
     CalculatorState state;
     FakeView view(state, FieldId::tbx1);
-    entryGotFocus(state, FieldId::tbx1);  // the first focus at start-up
+    moveFocus(state, std::nullopt, FieldId::tbx1);  // the first focus at start-up
 
     while (!input.empty()) {
         const auto operation = static_cast<Operation>(input.byte() % operationCount);

@@ -22,6 +22,19 @@ void entryLostFocus(CalculatorState &state, FieldId field)
     }
 }
 
+void moveFocus(CalculatorState &state, std::optional<FieldId> from, std::optional<FieldId> to)
+{
+    if (from == to) {
+        return;
+    }
+    if (from) {
+        entryLostFocus(state, *from);
+    }
+    if (to) {
+        entryGotFocus(state, *to);
+    }
+}
+
 void resetSheet(CalculatorState &state, CalculatorView &view)
 {
     state.clearSheet();

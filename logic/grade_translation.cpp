@@ -11,7 +11,8 @@ std::optional<std::u16string_view> GradePointTable::gradePointText(std::u16strin
     return std::nullopt;
 }
 
-// No grade-point text is a key, so one look-up per entry gives what both passes over the table would.
+// One exact look-up per entry is enough: no grade-point text is itself a key, so an entry once replaced
+// can never match again.
 void translateGrades(CalculatorState &state)
 {
     for (int n = 1; n <= rowCount; ++n) {

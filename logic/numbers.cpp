@@ -1,6 +1,7 @@
 // Text to number and back, in plain decimal notation with the full stop in every locale.
 #include "logic/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -88,58 +89,53 @@ std::optional<double> strictNumber(std::u16string_view text)
 NumberText numberText(double value)
 {
     NumberText text;
-    std::size_t size = 0;
-    const auto put = [&](char c) { text.m_chars[size++] = static_cast<char16_t>(c); };
-    const auto putAll = [&](std::string_view chars) {
-        for (const char c : chars) {
-            put(c);
-        }
-    };
+    std::array<char, NumberText::capacity> chars{};
+    char *const first = chars.data();
+    char *const last = first + chars.size();
+    char *end = first;
+    const auto putAll = [&](std::string_view part) { end = std::copy(part.begin(), part.end(), end); };
 
     if (std::isnan(value)) {
         putAll("nan");
     } else if (std::isinf(value)) {
         putAll(value < 0 ? "-inf" : "inf");
     } else if (value == 0) {
-        put('0');
+        putAll("0");
     } else {
-        // "-d.dddddddddddddde-ddd": to_chars rounds to 15 significant digits as printf does.
+        // "-d.dddddddddddddde-ddd": the decimal exponent once the value is rounded to 15 significant digits,
+        // a carry into a new digit included.
         std::array<char, 32> scientific{};
-        const char *end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
-                                        std::chars_format::scientific, 14)
-                              .ptr;
-        std::string_view chars(scientific.data(), static_cast<std::size_t>(end - scientific.data()));
-        if (chars.front() == '-') {
-            put('-');
-            chars.remove_prefix(1);
-        }
-        const std::size_t e = chars.find('e');
-        std::string digits{chars.substr(0, 1)};
-        digits += chars.substr(2, e - 2);
-        digits.erase(digits.find_last_not_of('0') + 1);
+        const char *const scientificEnd =
+            std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
+                          std::chars_format::scientific, 14)
+                .ptr;
+        const std::string_view rounded(scientific.data(), static_cast<std::size_t>(scientificEnd - scientific.data()));
+        const std::size_t e = rounded.find('e');
         int exponent = 0;
-        std::from_chars(chars.data() + e + 2, chars.data() + chars.size(), exponent);
-        if (chars[e + 1] == '-') {
-            exponent = -exponent;
-        }
+        std::from_chars(rounded.data() + e + (rounded[e + 1] == '+' ? 2 : 1), rounded.data() + rounded.size(),
+                        exponent);
 
-        const auto count = static_cast<int>(digits.size());
-        if (exponent >= 0) {
-            for (int i = 0; i <= exponent; ++i) {
-                put(i < count ? digits[static_cast<std::size_t>(i)] : '0');
-            }
-            if (count > exponent + 1) {
-                put('.');
-                putAll(std::string_view(digits).substr(static_cast<std::size_t>(exponent) + 1));
+        if (exponent <= 14) {
+            // Rounding to 14 - exponent decimals rounds at the same digit as to 15 significant digits; when
+            // that carried into a new digit, one decimal fewer gives the same power of ten.
+            end = std::to_chars(first, last, value, std::chars_format::fixed, 14 - exponent).ptr;
+            if (exponent < 14) {
+                while (end[-1] == '0') {
+                    --end;
+                }
+                if (end[-1] == '.') {
+                    --end;
+                }
             }
         } else {
-            putAll("0.");
-            for (int i = -1; i > exponent; --i) {
-                put('0');
-            }
-            putAll(digits);
+            // A whole number of more than 15 digits, which fixed would write in full: the sign and the
+            // 15 digits, then zeros.
+            const std::size_t point = rounded.find('.');
+            putAll(rounded.substr(0, point));
+            putAll(rounded.substr(point + 1, 14));
+            end = std::fill_n(end, exponent - 14, '0');
         }
     }
-    text.m_size = size;
+    text.m_size = static_cast<std::size_t>(std::copy(first, end, text.m_chars.begin()) - text.m_chars.begin());
     return text;
 }

@@ -1,4 +1,5 @@
 #include "ui/desktop_integration.h"
+#include "ui/x11_atoms.h"
 
 #include <QGuiApplication>
 #include <QEvent>
@@ -12,9 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdlib>
-#include <string_view>
 
 namespace {
 
@@ -93,21 +93,9 @@ void setSkipTaskbar(QWidget *window, bool skip)
         return;
     }
     xcb_connection_t *connection = x11->connection();
-    const auto request = [connection](std::string_view name) {
-        return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    };
-    const auto answer = [connection](xcb_intern_atom_cookie_t cookie) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    };
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_intern_atom_cookie_t stateCookie = request("_NET_WM_STATE");
-    const xcb_intern_atom_cookie_t skipCookie = request("_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, id);
-    const xcb_atom_t state = answer(stateCookie);
-    const xcb_atom_t skipTaskbar = answer(skipCookie);
+    const auto [state, skipTaskbar] = internAtoms<2>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
     if (!tree) {
         return;

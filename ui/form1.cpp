@@ -3,32 +3,28 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
-#include "ui/form1_layout.h"
+#include "ui/picture_box.h"
+#include "ui/qt_text.h"
+#include "ui/x11_atoms.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
 #include <map>
-
-#include <xcb/xcb.h>
+#include <utility>
 
 namespace {
-
-QString qString(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 QString qString(std::string_view text)
 {
@@ -45,20 +41,35 @@ QRect pixelRect(int x, int y, int width, int height)
     return {pixels(x), pixels(y), pixels(width), pixels(height)};
 }
 
-// Inactive caption text has no Qt role; this is the classic desktop's light grey.
+// The system colour roles as the classic desktop has them. The design's backgrounds are fixed, so a desktop's
+// own text colours (white on a dark theme) would make its text unreadable on them.
 QColor colour(Colour c)
 {
     switch (c.role) {
     case Colour::Role::InactiveCaptionText:
         return QColor(0xD4D0C8);
     case Colour::Role::WindowText:
-        return QGuiApplication::palette().color(QPalette::WindowText);
     case Colour::Role::ButtonText:
-        return QGuiApplication::palette().color(QPalette::ButtonText);
+        return QColor(Qt::black);
     case Colour::Role::Rgb:
         break;
     }
     return QColor(static_cast<QRgb>(c.rgb));
+}
+
+// One look on every desktop, the message box's too: Qt's Windows style fills push buttons flat with their back
+// colour and gives text and picture boxes a sunken border, and its own palette keeps the desktop's colours out
+// of the bevels and selections. A desktop's style or palette (Fusion, a dark theme) would do neither.
+void useClassicLook()
+{
+    QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
+    QApplication::setStyle(style);
+    QApplication::setPalette(style->standardPalette());
+}
+
+Qt::Alignment horizontal(TextAlign align)
+{
+    return align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
 // A family the font database holds itself: the typeface where it is installed, else its metric twin
@@ -85,44 +96,6 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
     widget->setPalette(palette);
 }
 
-// Our images are PNG; reading them as such keeps Qt from loading every image plugin to ask it.
-QPixmap builtInImage(const QString &path)
-{
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImageReader(&reader);
-}
-
-// A picture box: its image unscaled from the top-left of the inner area, cut where it does not fit.
-class PictureBox final : public QFrame {
-public:
-    PictureBox(QWidget *parent, const QString &image) : QFrame(parent)
-    {
-        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        setFocusPolicy(Qt::StrongFocus);
-        setAutoFillBackground(true);
-        const bool sharp = devicePixelRatioF() > 1;
-        QString path = image;
-        if (sharp) {
-            path.insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        }
-        m_image = builtInImage(path);
-        m_image.setDevicePixelRatio(sharp ? 2 : 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QFrame::paintEvent(event);
-        QPainter painter(this);
-        painter.setClipRect(contentsRect());
-        painter.drawPixmap(contentsRect().topLeft(), m_image);
-    }
-
-private:
-    QPixmap m_image;
-};
-
 // EWMH: a window that asks the desktop for no taskbar button, set before it is first mapped.
 void skipTaskbar(QWidget *window)
 {
@@ -131,23 +104,20 @@ void skipTaskbar(QWidget *window)
         return;
     }
     xcb_connection_t *connection = x11->connection();
-    // Both requests go out before either answer is awaited: one round trip to the X server, not two.
-    const auto request = [connection](std::string_view name) {
-        return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    };
-    const auto answer = [connection](xcb_intern_atom_cookie_t cookie) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    };
-    const xcb_intern_atom_cookie_t stateCookie = request("_NET_WM_STATE");
-    const xcb_intern_atom_cookie_t skipCookie = request("_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t state = answer(stateCookie);
-    const xcb_atom_t skip = answer(skipCookie);
+    const auto [state, skip] = internAtoms<2>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()), state,
                         XCB_ATOM_ATOM, 32, 1, &skip);
 }
+
+// A text box that knows the field it shows.
+class FieldBox final : public QLineEdit {
+public:
+    FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(field) {}
+    FieldId field() const { return m_field; }
+
+private:
+    FieldId m_field;
+};
 
 // Picture boxes are read as images; as plain frames a screen reader would call them window frames.
 QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
@@ -160,18 +130,21 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 
 Form1::Form1()
 {
+    useClassicLook();
     QAccessible::installFactory(pictureAccessible);
-    // A text box lays its text out as it is made, in the font it inherits. So the application (and with
-    // it the window's surface and the message box) carries the text boxes' font, and the window's own
-    // font goes to the controls that have none: no box is laid out in a font it does not keep, and no
-    // family is looked up that the window does not show.
+    // Fonts. Qt lays a text box's text out the moment the box is made, in the font the box inherits; so the
+    // text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out twice. The window's
+    // surface and the message box use it too. The controls that the tables give no font of their own get the
+    // window's font (Arial 9 bold) one by one, rather than through the window, so only families that some
+    // control shows are ever looked up.
     const QStringList installedFamilies = QFontDatabase::families();
     QApplication::setFont(qFont(textBoxFont, installedFamilies));
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
-    QIcon icon(builtInImage(qString(form1Window.icon)));
-    if (devicePixelRatioF() > 1) {
-        icon.addPixmap(builtInImage(qString(form1Window.largeIcon)));
+    // Every size, at every scale: the desktop picks one for the title bar, the taskbar and the switcher.
+    QIcon icon;
+    for (std::string_view file : form1Window.icons) {
+        icon.addPixmap(builtInImage(qString(file)));
     }
     setWindowIcon(icon);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -195,110 +168,41 @@ Form1::Form1()
 Form1::~Form1()
 {
     // Widgets going away move the focus; that is no move the rules should see.
-    m_ended = true;
-    m_state.setListener(nullptr);
+    stopForwarding();
 }
 
 void Form1::buildControls(const QStringList &installedFamilies)
 {
     std::map<std::string_view, QWidget *> containers;
     std::vector<std::pair<int, QWidget *>> tabStops;
-    std::size_t resultCount = 0;
-
     // The window's own controls first, so that the frame exists before its cells.
-    std::vector<const ControlDescriptor *> order;
     for (const bool inContainer : {false, true}) {
         for (const ControlDescriptor &c : form1Controls) {
-            if (c.parent.empty() != inContainer) {
-                order.push_back(&c);
+            if (c.parent.empty() == inContainer) {
+                continue;
             }
-        }
-    }
-    for (const ControlDescriptor *descriptor : order) {
-        const ControlDescriptor &c = *descriptor;
-        QWidget *parent = c.parent.empty() ? static_cast<QWidget *>(this) : containers.at(c.parent);
-        QWidget *widget = nullptr;
-        switch (c.kind) {
-        case ControlKind::Label: {
-            auto *label = new QLabel(parent);
-            label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(!c.autoSize);
-            label->setAlignment(Qt::AlignTop | (c.align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft));
-            setColours(label, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
-            label->setAutoFillBackground(true);
-            widget = label;
-            break;
-        }
-        case ControlKind::TextBox: {
-            const auto field = std::find_if(allFields.begin(), allFields.end(),
-                                            [&](FieldId f) { return fieldName(f) == c.name; });
-            auto *box = new QLineEdit(parent);
-            box->setMaxLength(static_cast<int>(fieldLimit(*field)));
-            box->setAlignment(c.align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
-            setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
-            // textChanged, not textEdited: assistive tools write a field through setText. The window's
-            // own writes come back equal to the sheet and change nothing.
-            connect(box, &QLineEdit::textChanged, this, [this, id = *field](const QString &text) {
-                m_state.setText(id, text.toStdU16String());
-            });
-            m_boxes[fieldIndex(*field)] = box;
-            tabStops.emplace_back(c.tabIndex, box);
-            widget = box;
-            break;
-        }
-        case ControlKind::Frame: {
-            auto *frame = new QFrame(parent);
-            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-            frame->setAutoFillBackground(true);
-            setColours(frame, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
-            frame->setEnabled(false);
-            containers.emplace(c.name, frame);
-            widget = frame;
-            break;
-        }
-        case ControlKind::PictureBox: {
-            auto *picture = new PictureBox(parent, qString(c.image));
-            setColours(picture, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
-            if (c.image == ":/images/scale.png") {
-                picture->setAccessibleDescription(qString(gradingScaleDescription));
+            QWidget *parent = inContainer ? containers.at(c.parent) : this;
+            QWidget *widget = buildControl(c, parent, installedFamilies);
+            widget->setObjectName(qString(c.name));
+            widget->setGeometry(pixelRect(c.x, c.y, c.width, c.height));
+            if (!c.accessibleName.empty()) {
+                const QString name = qString(c.accessibleName);
+                widget->setAccessibleName(c.row > 0 ? name.arg(c.row) : name);
             }
-            tabStops.emplace_back(c.tabIndex, picture);
-            widget = picture;
-            break;
-        }
-        case ControlKind::PushButton: {
-            auto *button = new QPushButton(parent);
-            setColours(button, QPalette::ButtonText, colour(c.foreground), QPalette::Button, colour(c.background));
-            tabStops.emplace_back(c.tabIndex, button);
-            widget = button;
-            break;
-        }
-        }
-        widget->setObjectName(qString(c.name));
-        if (c.kind != ControlKind::Frame) {
-            widget->setFont(qFont(c.font.family.empty() ? form1Window.font : c.font, installedFamilies));
-        }
-        widget->setGeometry(pixelRect(c.x, c.y, c.width, c.height));
-        // Texts after the font, so each is laid out once.
-        if (auto *label = qobject_cast<QLabel *>(widget)) {
-            label->setText(qString(c.caption));
-        } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
-            button->setText(qString(c.caption));
-        } else if (const std::optional<FieldId> field = fieldOf(widget)) {
-            m_boxes[fieldIndex(*field)]->setText(qString(m_state.text(*field)));
-        }
-        if (!c.accessibleName.empty()) {
-            const QString name = qString(c.accessibleName);
-            widget->setAccessibleName(c.row > 0 ? name.arg(c.row) : name);
-        }
-        if (c.kind == ControlKind::Label) {
-            widget->lower();  // labels lie beneath every other control
-        } else if (c.kind != ControlKind::Frame) {
-            widget->installEventFilter(this);
-        }
-        if (c.resultGroup) {
-            widget->setVisible(false);
-            m_resultGroup[resultCount++] = widget;
+            if (!c.accessibleDescription.empty()) {
+                widget->setAccessibleDescription(qString(c.accessibleDescription));
+            }
+            if (widget->focusPolicy() != Qt::NoFocus) {
+                widget->installEventFilter(this);
+                tabStops.emplace_back(c.tabIndex, widget);
+            }
+            if (c.kind == ControlKind::Frame) {
+                containers.emplace(c.name, widget);
+            }
+            if (c.resultGroup) {
+                widget->setVisible(false);
+                m_resultGroup.push_back(widget);
+            }
         }
     }
 
@@ -311,57 +215,106 @@ void Form1::buildControls(const QStringList &installedFamilies)
     for (std::size_t i = 1; i < tabStops.size(); ++i) {
         setTabOrder(tabStops[i - 1].second, tabStops[i].second);
     }
-
-    auto *ok = findChild<QPushButton *>(QStringLiteral("btn_ok"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (!m_ended) {
-            calculate(m_state, *this);
-        }
-    });
-    connect(findChild<QPushButton *>(QStringLiteral("Command1")), &QPushButton::clicked, this, [this] {
-        if (!m_ended) {
-            resetSheet(m_state, *this);
-        }
-    });
-    connect(findChild<QPushButton *>(QStringLiteral("btn_exit")), &QPushButton::clicked, this, [this] {
-        if (!m_ended) {
-            exitProgram(*this);
-        }
-    });
 }
 
-std::optional<FieldId> Form1::fieldOf(const QObject *control) const
+// One control, its font set before its text so that the text is laid out once.
+QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const QStringList &installedFamilies)
 {
-    const auto box = std::find(m_boxes.begin(), m_boxes.end(), control);
-    if (box == m_boxes.end()) {
-        return std::nullopt;
+    const QFont font = qFont(c.font.family.empty() ? form1Window.font : c.font, installedFamilies);
+    switch (c.kind) {
+    case ControlKind::Label: {
+        auto *label = new QLabel(parent);
+        label->lower();  // labels lie beneath every other control
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(!c.autoSize);
+        label->setAlignment(Qt::AlignTop | horizontal(c.align));
+        setColours(label, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
+        label->setAutoFillBackground(true);
+        label->setFont(font);
+        label->setText(qString(c.caption));
+        return label;
     }
-    return allFields[static_cast<std::size_t>(box - m_boxes.begin())];
+    case ControlKind::TextBox: {
+        const FieldId field = *c.field;
+        auto *box = new FieldBox(parent, field);
+        box->setMaxLength(static_cast<int>(fieldLimit(field)));
+        box->setAlignment(horizontal(c.align));
+        setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
+        box->setFont(font);
+        box->setText(qString(m_state.text(field)));
+        // textChanged, not textEdited: assistive tools write a field through setText.
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field](const QString &text) { m_state.setText(field, text.toStdU16String()); });
+        m_boxes[fieldIndex(field)] = box;
+        return box;
+    }
+    case ControlKind::Frame: {
+        auto *frame = new QFrame(parent);
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        frame->setAutoFillBackground(true);
+        setColours(frame, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
+        frame->setEnabled(false);
+        return frame;
+    }
+    case ControlKind::PictureBox: {
+        auto *picture = new PictureBox(parent, qString(c.image));
+        setColours(picture, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
+        return picture;
+    }
+    case ControlKind::PushButton: {
+        auto *button = new QPushButton(parent);
+        setColours(button, QPalette::ButtonText, colour(c.foreground), QPalette::Button, colour(c.background));
+        button->setFont(font);
+        button->setText(qString(c.caption));
+        button->setDefault(c.defaultButton);
+        connect(button, &QPushButton::clicked, this, [this, command = c.command] { run(command); });
+        return button;
+    }
+    }
+    qFatal("unknown control kind");
+}
+
+void Form1::run(Command command)
+{
+    switch (command) {
+    case Command::Calculate:
+        calculate(m_state, *this);
+        break;
+    case Command::Reset:
+        resetSheet(m_state, *this);
+        break;
+    case Command::Exit:
+        exitProgram(*this);
+        break;
+    case Command::None:
+        break;
+    }
 }
 
 // Runs the rules for a move of the focus between our controls. A switch to another window, a
 // context menu or a message box takes the focus away and gives it back to the same control: no move.
 void Form1::focusMovedTo(QWidget *control)
 {
-    if (m_ended || control == m_focusHolder) {
+    if (control == m_focusHolder) {
         return;
     }
-    const std::optional<FieldId> left = fieldOf(m_focusHolder);
-    m_focusHolder = control;
-    if (left) {
-        entryLostFocus(m_state, *left);
-    }
-    if (const std::optional<FieldId> entered = fieldOf(control)) {
-        entryGotFocus(m_state, *entered);
+    const QWidget *left = std::exchange(m_focusHolder, control);
+    moveFocus(m_state, fieldOf(left), fieldOf(control));
+}
+
+// Once the program has ended, or while the window is taken apart, no event is the user's: nothing more
+// reaches the logic, and the sheet shows nothing more.
+void Form1::stopForwarding()
+{
+    m_state.setListener(nullptr);
+    for (QWidget *control : findChildren<QWidget *>()) {
+        control->removeEventFilter(this);
+        disconnect(control, nullptr, this, nullptr);
     }
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_ended) {
-        return false;
-    }
     switch (event->type()) {
     case QEvent::FocusIn:
         focusMovedTo(static_cast<QWidget *>(watched));
@@ -434,7 +387,7 @@ void Form1::showMessage(std::u16string_view text)
 
 void Form1::endProgram()
 {
-    m_ended = true;
+    stopForwarding();
     hide();
     emit programEnded();
 }
@@ -442,15 +395,15 @@ void Form1::endProgram()
 // Esc and the close box end here.
 void Form1::reject()
 {
-    if (!m_ended) {
-        exitProgram(*this);
-    }
+    exitProgram(*this);
 }
 
 void Form1::fieldChanged(FieldId field)
 {
     QLineEdit *box = m_boxes[fieldIndex(field)];
     const QString text = qString(m_state.text(field));
+    // The box's textChanged comes back to the sheet equal to what it holds, and changes nothing. It is not
+    // blocked: whoever watches the box sees the window's own writes too.
     if (box->text() != text) {
         box->setText(text);
     }
@@ -461,4 +414,10 @@ void Form1::resultsVisibleChanged()
     for (QWidget *widget : m_resultGroup) {
         widget->setVisible(m_state.resultsVisible());
     }
+}
+
+std::optional<FieldId> fieldOf(const QObject *control)
+{
+    const auto *box = dynamic_cast<const FieldBox *>(control);
+    return box ? std::optional(box->field()) : std::nullopt;
 }

@@ -3,15 +3,16 @@
 
 #include "logic/calculator_state.h"
 #include "logic/calculator_view.h"
+#include "ui/form1_layout.h"
 
 #include <QDialog>
 #include <QStringList>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
-class QPushButton;
 
 class Form1 final : public QDialog, public CalculatorView, private CalculatorStateListener {
     Q_OBJECT
@@ -40,13 +41,17 @@ private:
     void resultsVisibleChanged() override;
 
     void buildControls(const QStringList &installedFamilies);
+    QWidget *buildControl(const ControlDescriptor &c, QWidget *parent, const QStringList &installedFamilies);
+    void run(Command command);
     void focusMovedTo(QWidget *control);
-    std::optional<FieldId> fieldOf(const QObject *control) const;
+    void stopForwarding();
 
     CalculatorState m_state;
     std::array<QLineEdit *, fieldCount> m_boxes{};
-    std::array<QWidget *, 7> m_resultGroup{};
+    std::vector<QWidget *> m_resultGroup;
     QWidget *m_focusHolder = nullptr;  // the control whose focus the rules last saw
     QObject *m_pressed = nullptr;      // where the left button went down, for a click on its release
-    bool m_ended = false;
 };
+
+// The field that a control of the window shows, if it is one of the 33 text boxes.
+std::optional<FieldId> fieldOf(const QObject *control);

@@ -3,6 +3,13 @@
 
 namespace {
 
+// The grading scale that Picture1 shows, as text for screen readers.
+constexpr std::u16string_view gradingScaleDescription =
+    u"Grading scale. Marks in percentage, letter grade, numeric value of grade, category of performance: "
+    u"85 and above, A+, 4.00, Exceptional; 80-84, A, 3.70, Outstanding; 75-79, B+, 3.40, Excellent; "
+    u"70-74, B, 3.00, Very Good; 65-69, B-, 2.50, Good; 60-64, C+, 2.00, Average; 55-59, C, 1.50, Satisfactory; "
+    u"50-54, D, 1.00, Pass; 49 and below, F, 0.00, Fail; W, Withdrawal; I, Incomplete; SA, Short Attendance.";
+
 constexpr FontStyle arial(double points)
 {
     return {"Arial", points, true};
@@ -85,30 +92,31 @@ constexpr std::array<ControlDescriptor, 18> otherControls{{
      .tabIndex = 28, .image = ":/images/logo.png", .accessibleName = u"Ostrevin logo"},
     {.name = "Picture1", .kind = ControlKind::PictureBox, .x = 4920, .y = 2160, .width = 7215, .height = 3615,
      .background = lightBlue, .tabIndex = 29, .image = ":/images/scale.png",
-     .accessibleName = u"Grading System of Ostrevin"},
+     .accessibleName = u"Grading System of Ostrevin", .accessibleDescription = gradingScaleDescription},
     {.name = "tc", .kind = ControlKind::Label, .x = 240, .y = 5880, .width = 1815, .height = 255,
      .caption = u"Total Cardit hours = ", .foreground = red, .resultGroup = true, .tabIndex = 0},
     {.name = "tbx_ch", .kind = ControlKind::TextBox, .x = 2160, .y = 5880, .width = 2175, .height = 405,
-     .font = msSansSerif, .foreground = windowText, .background = lightBlue, .align = TextAlign::Centre,
-     .resultGroup = true, .tabIndex = 30, .accessibleName = u"Total credit hours"},
+     .field = FieldId::tbx_ch, .font = msSansSerif, .foreground = windowText, .background = lightBlue,
+     .align = TextAlign::Centre, .resultGroup = true, .tabIndex = 30, .accessibleName = u"Total credit hours"},
     {.name = "gp", .kind = ControlKind::Label, .x = 4440, .y = 5880, .width = 1935, .height = 255,
      .caption = u"Total Grade Points = ", .foreground = red, .resultGroup = true, .tabIndex = 24},
     {.name = "tbx_gp", .kind = ControlKind::TextBox, .x = 6240, .y = 5880, .width = 2175, .height = 405,
-     .font = msSansSerif, .foreground = windowText, .background = lightBlue, .align = TextAlign::Centre,
-     .resultGroup = true, .tabIndex = 31, .accessibleName = u"Total grade points"},
+     .field = FieldId::tbx_gp, .font = msSansSerif, .foreground = windowText, .background = lightBlue,
+     .align = TextAlign::Centre, .resultGroup = true, .tabIndex = 31, .accessibleName = u"Total grade points"},
     {.name = "gpa", .kind = ControlKind::Label, .x = 8760, .y = 5880, .width = 735, .height = 375,
      .caption = u"GPA", .font = arial(14.25), .foreground = red, .resultGroup = true, .tabIndex = 25},
     {.name = "tbx_gpa", .kind = ControlKind::TextBox, .x = 9960, .y = 5880, .width = 2175, .height = 375,
-     .font = arial(9.75), .foreground = red, .background = lightBlue, .align = TextAlign::Centre,
-     .resultGroup = true, .tabIndex = 32, .accessibleName = u"GPA"},
+     .field = FieldId::tbx_gpa, .font = arial(9.75), .foreground = red, .background = lightBlue,
+     .align = TextAlign::Centre, .resultGroup = true, .tabIndex = 32, .accessibleName = u"GPA"},
     {.name = "btn_ok", .kind = ControlKind::PushButton, .x = 0, .y = 6480, .width = 1335, .height = 495,
-     .caption = u"&OK", .font = arial(8.25), .background = lightBlue, .tabIndex = 21, .accessibleName = u"OK"},
+     .caption = u"&OK", .font = arial(8.25), .background = lightBlue, .tabIndex = 21, .accessibleName = u"OK",
+     .command = Command::Calculate, .defaultButton = true},
     {.name = "Command1", .kind = ControlKind::PushButton, .x = 1320, .y = 6480, .width = 1335, .height = 495,
      .caption = u"Reset", .font = arial(8.25), .background = lightBlue, .tabIndex = 22,
-     .accessibleName = u"Reset"},
+     .accessibleName = u"Reset", .command = Command::Reset},
     {.name = "btn_exit", .kind = ControlKind::PushButton, .x = 2640, .y = 6480, .width = 1335, .height = 495,
      .caption = u"E&xit", .font = arial(8.25), .background = lightBlue, .tabIndex = 23,
-     .accessibleName = u"Exit"},
+     .accessibleName = u"Exit", .command = Command::Exit},
     {.name = "Label36", .kind = ControlKind::Label, .x = 4200, .y = 6600, .width = 8775, .height = 375,
      .caption = u"Type each grade and its credit hours, then press OK.", .font = arial(11.25),
      .foreground = rgb(0x0000FF), .tabIndex = 64},
@@ -120,10 +128,13 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
     std::size_t i = 0;
     for (int n = 1; n <= 10; ++n) {
         const RowEntry &r = rows[static_cast<std::size_t>(n - 1)];
-        const auto place = [&](ControlDescriptor c, std::string_view name, int y, int tabIndex) {
+        const CourseRow fields = courseRow(n);
+        const auto place = [&](ControlDescriptor c, std::string_view name, int y, int tabIndex,
+                               std::optional<FieldId> field = {}) {
             c.name = name;
             c.y = y;
             c.tabIndex = tabIndex;
+            c.field = field;
             c.row = n;
             controls[i++] = c;
         };
@@ -132,11 +143,11 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
         number.width = r.numberWidth;
         number.caption = r.number;
         place(number, r.numberLabel, rowY(n), r.numberTab);
-        place(gradeColumn, r.grade, rowY(n), r.gradeTab);
+        place(gradeColumn, r.grade, rowY(n), r.gradeTab, fields.grade);
         place(starColumn, r.starLabel, rowY(n), r.starTab);
-        place(hoursColumn, r.hours, rowY(n), r.hoursTab);
+        place(hoursColumn, r.hours, rowY(n), r.hoursTab, fields.hours);
         place(equalsColumn, r.equalsLabel, r.equalsY, r.equalsTab);
-        place(cellColumn, r.cell, 120 + 480 * (n - 1), r.cellTab);
+        place(cellColumn, r.cell, 120 + 480 * (n - 1), r.cellTab, fields.points);
     }
     for (const ControlDescriptor &c : otherControls) {
         controls[i++] = c;
@@ -147,9 +158,3 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
 } // namespace
 
 constinit const std::array<ControlDescriptor, form1ControlCount> form1Controls = expand();
-
-const std::u16string_view gradingScaleDescription =
-    u"Grading scale. Marks in percentage, letter grade, numeric value of grade, category of performance: "
-    u"85 and above, A+, 4.00, Exceptional; 80-84, A, 3.70, Outstanding; 75-79, B+, 3.40, Excellent; "
-    u"70-74, B, 3.00, Very Good; 65-69, B-, 2.50, Good; 60-64, C+, 2.00, Average; 55-59, C, 1.50, Satisfactory; "
-    u"50-54, D, 1.00, Pass; 49 and below, F, 0.00, Fail; W, Withdrawal; I, Incomplete; SA, Short Attendance.";

@@ -1,9 +1,12 @@
 // The window Form1 as data: its own properties and its 78 control descriptors, places and sizes in twips.
 #pragma once
 
+#include "logic/field_id.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // 15 twips make one pixel at 96 dpi, and one device-independent pixel at any scale.
@@ -38,12 +41,16 @@ inline constexpr FontStyle textBoxFont{"MS Sans Serif", 8.25, false};
 
 enum class TextAlign : std::uint8_t { Left, Centre };
 
+// What a push button runs when it is clicked: one of the logic's commands.
+enum class Command : std::uint8_t { None, Calculate, Reset, Exit };
+
 struct ControlDescriptor {
     std::string_view name = {};           // objectName; a text box's name is its field's name
     ControlKind kind = ControlKind::Label;
     int x = 0, y = 0, width = 0, height = 0;  // outer rectangle in the parent's client area
     std::string_view parent = {};         // empty for the window, "f" for the grade-point cells
-    std::u16string_view caption = {};     // a label's or button's caption; text boxes show their field
+    std::u16string_view caption = {};     // a label's or button's caption
+    std::optional<FieldId> field = {};    // the field a text box shows
     FontStyle font = {};
     Colour foreground = buttonText;
     Colour background = inactiveCaptionText;
@@ -53,7 +60,10 @@ struct ControlDescriptor {
     int tabIndex = -1;
     std::string_view image = {};          // a picture box's built-in image, by resource name
     std::u16string_view accessibleName = {};  // "%1" stands for the row number
+    std::u16string_view accessibleDescription = {};
     int row = 0;                          // 1..10 for the controls of a course row
+    Command command = Command::None;      // a push button's command
+    bool defaultButton = false;           // the button that Enter runs
 };
 
 struct WindowDescriptor {
@@ -61,8 +71,7 @@ struct WindowDescriptor {
     int x, y, width, height;              // the client area on the screen
     Colour background;
     FontStyle font;                       // for the controls that have no font of their own
-    std::string_view icon;
-    std::string_view largeIcon;           // the same icon for screens scaled by two
+    std::array<std::string_view, 3> icons;  // one design in 16, 32 and 48 pixels
 };
 
 inline constexpr WindowDescriptor form1Window{
@@ -70,14 +79,10 @@ inline constexpr WindowDescriptor form1Window{
     .x = 3555, .y = 4080, .width = 12255, .height = 6975,
     .background = inactiveCaptionText,
     .font = {"Arial", 9, true},
-    .icon = ":/images/icon-16.png",
-    .largeIcon = ":/images/icon-32.png",
+    .icons = {":/images/icon-16.png", ":/images/icon-32.png", ":/images/icon-48.png"},
 };
 
 inline constexpr std::size_t form1ControlCount = 78;
 
 // Every control of the window, the ten course rows expanded, in the order the tables list them.
 extern const std::array<ControlDescriptor, form1ControlCount> form1Controls;
-
-// The grading scale that Picture1 shows, as text for screen readers.
-extern const std::u16string_view gradingScaleDescription;

@@ -9,12 +9,11 @@ build_for_bench() {
     local root=$1 build=$2
     "$root/tools/install-deps" build run bench
     local log="$build/build.log"
-    if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGPA_BUILD_BENCH=ON \
-        >"$log" 2>&1; then
+    if ! cmake -S "$root" --preset bench -B "$build" >"$log" 2>&1; then
         tail -n 30 "$log" >&2
         return 1
     fi
-    local targets=(gpa_floor gpa_floor_variant first_frame first_frame_probe startup_trace)
+    local targets=(gpa_floor first_frame first_frame_probe startup_trace)
     calculator=""
     if cmake --build "$build" --target help | grep -w ostrevin-gpa-calculator >/dev/null; then
         targets+=(ostrevin-gpa-calculator)

@@ -1,26 +1,5 @@
-// first_frame: starts a program and measures, as the X server sees it, the time from exec to the first frame
-// painted into the program's window, then its resident memory a moment later.
-//
-// Usage: first_frame [-v] [--settle-ms N] [--timeout-ms N] [--env NAME=VALUE]... -- PROGRAM [ARGS...]
-// Prints one line: milliseconds from exec to the first frame, the resident set size in KiB, and the processor time
-// the program used until it was ended, in ms (user and system; it idles after its first frame, and is ended by
-// SIGTERM, which a Qt program does not catch). Processor time suffers less than wall time from a busy machine.
-// --env sets a variable for the program only (LD_PRELOAD, say, which should not slow the meter itself).
-// With -v it also prints every X event it sees and a line "trace: exec_ns=... map_ns=... frame_ns=..." of
-// CLOCK_MONOTONIC times to stderr, for tools that place the program's own steps on the same clock.
-//
-// How the first frame is caught. Before the program starts, we select SubstructureNotify on the root window and
-// attach a damage object to the root window itself: root damage includes drawing into every window on the
-// screen, so nothing the program paints can slip past, however fast it is. When a top-level window is created
-// (CreateNotify), we at once attach a damage object to it too and select StructureNotify on it, which reports its
-// MapNotify and ReparentNotify even after a window manager has moved it into a frame. The first frame is the first
-// damage report, after the window was mapped, that lies in the window: reported on the window itself, or on the
-// root inside the window's rectangle while the window is still a child of the root. Nothing is painted into an
-// unmapped window, and Qt creates its windows with no background (background pixmap None), so the server paints
-// nothing on map: the first damage after MapNotify is the toolkit's first put of its back buffer. A new damage
-// object reports its window's whole visible area once, painted or not; that report is told apart by its sequence
-// number and skipped. bench/first_frame/self-check tries a window painted before we can hear of it and one
-// painted a second later.
+// first_frame: starts a program and prints, as the X server sees it, the ms from exec to the first frame painted
+// into the program's window, then its resident memory and processor time; bench/README.md says how it catches it.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 

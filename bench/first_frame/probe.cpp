@@ -1,10 +1,5 @@
-// first_frame_probe: a window that paints exactly once, to check that first_frame never misses a frame.
-//
-// Usage: first_frame_probe fast|slow
-//   fast  creates, maps and paints its window in one burst of requests, without waiting for Expose: the
-//         window is painted before any other client can hear of its creation.
-//   slow  waits a second between creating and mapping its window, then paints on the first Expose.
-// Prints to stderr the CLOCK_MONOTONIC time just before the paint ("painted_ns=..."), then waits to be killed.
+// first_frame_probe fast|slow: a window that paints exactly once, before any other client can hear of it or a
+// second after it is created, for self-check to test that first_frame never misses a frame.
 #include <xcb/xcb.h>
 
 #include <cstdint>

@@ -1,18 +1,5 @@
-// libstartup_trace.so: loaded with LD_PRELOAD into a Qt program, it writes the CLOCK_MONOTONIC times of the
-// program's start-up steps to the file named by STARTUP_TRACE_FILE, with no change to the program.
-//
-// It stands in front of the program's calls into its shared libraries (the dynamic linker binds a program's calls
-// to the first definition it finds, and a preloaded library comes first) and forwards each to the real function:
-//   main (through __libc_start_main), the QApplication constructor, QWidget::show, QApplication::exec and
-//   QDialog::exec, dlopen (Qt's plugins), xcb_connect, xcb_create_window, xcb_map_window, and the calls that put
-//   pixels on the screen (xcb_shm_put_image, xcb_put_image, xcb_copy_area);
-//   fontconfig's and FreeType's main entry points and libpng's decoding, whose time is summed.
-// Calls a library makes inside itself are not seen, so QApplication's own steps show only through the plugin
-// loads, the X connection and the font calls they make.
-//
-// Each line is "NAME NANOSECONDS PID [DETAIL]"; a process the program starts inherits the preload and writes too.
-// With STARTUP_TRACE_END_AT_FIRST_PUT set, the program ends (_exit) as it first puts pixels on the screen, which
-// lets a profiler such as callgrind count exactly the work of the start-up. Sums are written as "sum:GROUP NANOSECONDS CALLS" at every put.
+// libstartup_trace.so: preloaded into a Qt program, it writes the CLOCK_MONOTONIC time of each start-up step to
+// the file STARTUP_TRACE_FILE names, with no change to the program; bench/README.md lists the steps.
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>

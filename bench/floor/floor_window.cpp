@@ -1,5 +1,10 @@
-// The floor window: what any Qt Widgets program showing the calculator window must pay at start-up.
+// The floor window: what any Qt Widgets program showing the calculator's window must pay at start-up. The same
+// widgets, places, captions, starting texts and title, read from the window's own tables; left out are what
+// the calculator chooses on top of a bare window: fonts, colours, decoded images, an icon and event wiring.
 #include "floor_window.h"
+
+#include "logic/calculator_state.h"
+#include "ui/form1_layout.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -9,86 +14,106 @@
 #include <QPushButton>
 #include <QString>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
-QLabel *addLabel(QWidget *parent, const QString &caption, int x, int y, int width, int height)
+QString qString(std::u16string_view text)
 {
-    auto *label = new QLabel(caption, parent);
-    label->setGeometry(x, y, width, height);
-    return label;
+    return QStringView(text).toString();
 }
 
-QLineEdit *addLineEdit(QWidget *parent, int x, int y, int width, int height, int maxLength, const QString &text)
+int pixels(int twips)
 {
-    auto *box = new QLineEdit(text, parent);
-    box->setMaxLength(maxLength);
-    box->setGeometry(x, y, width, height);
+    return twips / twipsPerPixel;
+}
+
+// The built-in images' sizes: the floor shows pixmaps as large as they are, filled at run time.
+struct PictureStandIn {
+    std::string_view image;
+    int width, height;
+    Qt::GlobalColor fill;
+};
+
+constexpr PictureStandIn pictureStandIns[] = {
+    {":/images/logo.png", 115, 69, Qt::darkBlue},
+    {":/images/scale.png", 488, 237, Qt::white},
+};
+
+QPixmap standInFor(std::string_view image)
+{
+    const auto *standIn = std::find_if(std::begin(pictureStandIns), std::end(pictureStandIns),
+                                       [&](const PictureStandIn &s) { return s.image == image; });
+    if (standIn == std::end(pictureStandIns)) {
+        qFatal("gpa_floor: no stand-in for the picture %.*s", static_cast<int>(image.size()), image.data());
+    }
+    QPixmap pixmap(standIn->width, standIn->height);
+    pixmap.fill(standIn->fill);
+    return pixmap;
+}
+
+// A text box starts with its field's text from a fresh sheet, cut to the field's limit.
+QLineEdit *textBox(QWidget *parent, std::string_view name, const CalculatorState &sheet)
+{
+    const auto field = std::find_if(allFields.begin(), allFields.end(),
+                                    [&](FieldId f) { return fieldName(f) == name; });
+    auto *box = new QLineEdit(qString(sheet.text(*field)), parent);
+    box->setMaxLength(static_cast<int>(fieldLimit(*field)));
     return box;
 }
 
-QLabel *addPicture(QWidget *parent, int x, int y, int width, int height, int imageWidth, int imageHeight,
-                   Qt::GlobalColor fill)
+QWidget *control(const ControlDescriptor &c, QWidget *parent, const CalculatorState &sheet)
 {
-    QPixmap image(imageWidth, imageHeight);
-    image.fill(fill);
-    auto *picture = new QLabel(parent);
-    picture->setPixmap(image);
-    picture->setGeometry(x, y, width, height);
-    return picture;
+    switch (c.kind) {
+    case ControlKind::Label:
+        return new QLabel(qString(c.caption), parent);
+    case ControlKind::TextBox:
+        return textBox(parent, c.name, sheet);
+    case ControlKind::Frame: {
+        auto *frame = new QFrame(parent);
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        frame->setEnabled(false);
+        return frame;
+    }
+    case ControlKind::PictureBox: {
+        auto *picture = new QLabel(parent);
+        picture->setPixmap(standInFor(c.image));
+        return picture;
+    }
+    case ControlKind::PushButton: {
+        auto *button = new QPushButton(qString(c.caption), parent);
+        button->setDefault(c.name == "btn_ok");
+        return button;
+    }
+    }
+    return nullptr;
 }
 
 } // namespace
 
 void buildFloorWindow(QDialog &dialog)
 {
-    dialog.setWindowTitle(QStringLiteral("Ostrevin \"GPA\" Calculation System"));
-    dialog.setFixedSize(817, 465);
-    dialog.move(237, 272);
+    dialog.setWindowTitle(qString(form1Window.title));
+    dialog.setFixedSize(pixels(form1Window.width), pixels(form1Window.height));
+    dialog.move(pixels(form1Window.x), pixels(form1Window.y));
 
-    addLabel(&dialog, QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""), 8, 8, 449, 25);
-    addLabel(&dialog, QStringLiteral("Enter Grade"), 48, 40, 65, 17);
-    addLabel(&dialog, QStringLiteral("Credit Hours"), 152, 40, 81, 33);
-    addLabel(&dialog, QStringLiteral("Grade Points"), 248, 40, 81, 25);
-    addLabel(&dialog, QStringLiteral("Grading System of Ostrevin"), 328, 72, 401, 73);
-
-    // The frame and everything of the result group start hidden, as in the calculator.
-    auto *frame = new QFrame(&dialog);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Sunken);
-    frame->setGeometry(256, 64, 73, 321);
-    frame->setEnabled(false);
-    for (int n = 1; n <= 10; ++n) {
-        const int y = 72 + 32 * (n - 1);
-        addLabel(&dialog, QString::number(n) + u'.', n == 10 ? 16 : 24, y, n == 10 ? 22 : 13, 19);
-        addLineEdit(&dialog, 56, y, 57, 20, 4, QStringLiteral("0"));
-        addLabel(&dialog, QStringLiteral("*"), 136, y, 7, 22);
-        addLineEdit(&dialog, 160, y, 57, 20, 1, QStringLiteral("0"));
-        addLabel(&dialog, QStringLiteral("="), 232, n <= 7 ? y + 8 : y, 9, 19);
-        addLineEdit(frame, 8, 8 + 32 * (n - 1), 57, 20, 5, QStringLiteral("0"));
+    const CalculatorState sheet;
+    std::map<std::string_view, QWidget *> containers;
+    // The window's own controls first, so that the frame exists before its cells.
+    for (const bool inContainer : {false, true}) {
+        for (const ControlDescriptor &c : form1Controls) {
+            if (c.parent.empty() == inContainer) {
+                continue;
+            }
+            QWidget *widget = control(c, c.parent.empty() ? &dialog : containers.at(c.parent), sheet);
+            widget->setGeometry(pixels(c.x), pixels(c.y), pixels(c.width), pixels(c.height));
+            if (c.kind == ControlKind::Frame) {
+                containers.emplace(c.name, widget);
+            }
+            if (c.resultGroup) {
+                widget->setVisible(false);
+            }
+        }
     }
-    frame->hide();
-
-    addPicture(&dialog, 696, 72, 113, 73, 115, 69, Qt::darkBlue);
-    addPicture(&dialog, 328, 144, 481, 241, 488, 237, Qt::white);
-
-    QWidget *results[] = {
-        addLabel(&dialog, QStringLiteral("Total Cardit hours = "), 16, 392, 121, 17),
-        addLineEdit(&dialog, 144, 392, 145, 27, 5, QString()),
-        addLabel(&dialog, QStringLiteral("Total Grade Points = "), 296, 392, 129, 17),
-        addLineEdit(&dialog, 416, 392, 145, 27, 5, QString()),
-        addLabel(&dialog, QStringLiteral("GPA"), 584, 392, 49, 25),
-        addLineEdit(&dialog, 664, 392, 145, 25, 5, QString()),
-    };
-    for (QWidget *widget : results) {
-        widget->hide();
-    }
-
-    auto *ok = new QPushButton(QStringLiteral("&OK"), &dialog);
-    ok->setGeometry(0, 432, 89, 33);
-    ok->setDefault(true);
-    (new QPushButton(QStringLiteral("Reset"), &dialog))->setGeometry(88, 432, 89, 33);
-    (new QPushButton(QStringLiteral("E&xit"), &dialog))->setGeometry(176, 432, 89, 33);
-
-    addLabel(&dialog, QStringLiteral("Type a grade and the credit hours of each course, then press OK."),
-             280, 440, 585, 25);
 }

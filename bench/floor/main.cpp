@@ -1,4 +1,4 @@
-// The floor: the calculator window with no behaviour, the yardstick for the calculator's start-up.
+// gpa_floor: shows the floor window, the yardstick for the calculator's start-up.
 #include "floor_window.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-// Google Benchmark of one OK press on a full sheet of ten letter grades through the real window: from the
-// Enter key event until the window has painted the new texts and handed them to the display.
-// Run it on a desktop of its own: tools/desktop-session build/test/bench/response/response_bench
+// Google Benchmark of one OK press on ten letter grades through the real window, from the Enter key event until
+// the new texts are painted and flushed to the display. Run it on a desktop of its own; after ./test:
+//   tools/desktop-session build/test/bench/response/response_bench
 #include "ui/form1.h"
 
 #include <QApplication>

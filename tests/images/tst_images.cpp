@@ -146,7 +146,7 @@ void addScaleRows()
 
 } // namespace
 
-class TestImages : public QObject {
+class TstImages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -174,7 +174,7 @@ private slots:
     void svgIsWellFormedWithViewBox();
 };
 
-void TestImages::sizes_data()
+void TstImages::sizes_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("size");
@@ -188,7 +188,7 @@ void TestImages::sizes_data()
     QTest::newRow("icon-48") << QStringLiteral("icon-48.png") << QSize(48, 48) << 1.0;
 }
 
-void TestImages::sizes()
+void TstImages::sizes()
 {
     QFETCH(QString, file);
     QFETCH(QSize, size);
@@ -200,7 +200,7 @@ void TestImages::sizes()
     QCOMPARE(image.devicePixelRatio(), devicePixelRatio);
 }
 
-void TestImages::scaleIsBlackOnWhite()
+void TstImages::scaleIsBlackOnWhite()
 {
     QFETCH(QString, file);
     const QImage image = load(file);
@@ -219,7 +219,7 @@ void TestImages::scaleIsBlackOnWhite()
     QVERIFY(black < image.width() * image.height() / 4);
 }
 
-void TestImages::scaleRules()
+void TstImages::scaleRules()
 {
     QFETCH(QString, file);
     QFETCH(int, scale);
@@ -231,7 +231,7 @@ void TestImages::scaleRules()
     QCOMPARE(expectedRowRules().last() * scale + scale, image.height());
 }
 
-void TestImages::scaleEdgesHaveNoRule()
+void TstImages::scaleEdgesHaveNoRule()
 {
     QFETCH(QString, file);
     QFETCH(int, scale);
@@ -252,7 +252,7 @@ void TestImages::scaleEdgesHaveNoRule()
     }
 }
 
-void TestImages::doubleScaleDoublesTheRules()
+void TstImages::doubleScaleDoublesTheRules()
 {
     const QImage single = load(QStringLiteral("scale.png"));
     const QImage twice = load(QStringLiteral("scale@2x.png"));
@@ -262,7 +262,7 @@ void TestImages::doubleScaleDoublesTheRules()
     QCOMPARE(fullBlackRows(twice), widened(fullBlackRows(single), 2));
 }
 
-void TestImages::bodyTextPlacement()
+void TstImages::bodyTextPlacement()
 {
     QFETCH(QString, file);
     QFETCH(int, scale);
@@ -290,7 +290,7 @@ void TestImages::bodyTextPlacement()
     }
 }
 
-void TestImages::headerTextPlacement()
+void TstImages::headerTextPlacement()
 {
     QFETCH(QString, file);
     QFETCH(int, scale);
@@ -314,14 +314,14 @@ void TestImages::headerTextPlacement()
     }
 }
 
-void TestImages::logoHasColour_data()
+void TstImages::logoHasColour_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("logo.png") << QStringLiteral("logo.png");
     QTest::newRow("logo@2x.png") << QStringLiteral("logo@2x.png");
 }
 
-void TestImages::logoHasColour()
+void TstImages::logoHasColour()
 {
     QFETCH(QString, file);
     const QImage image = load(file);
@@ -339,7 +339,7 @@ void TestImages::logoHasColour()
     QVERIFY2(coloured * 10 >= image.width() * image.height(), QByteArray::number(coloured));
 }
 
-void TestImages::logoDesignFitsTheVisiblePart_data()
+void TstImages::logoDesignFitsTheVisiblePart_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("scale");
@@ -347,7 +347,7 @@ void TestImages::logoDesignFitsTheVisiblePart_data()
     QTest::newRow("logo@2x.png") << QStringLiteral("logo@2x.png") << 2;
 }
 
-void TestImages::logoDesignFitsTheVisiblePart()
+void TstImages::logoDesignFitsTheVisiblePart()
 {
     QFETCH(QString, file);
     QFETCH(int, scale);
@@ -373,7 +373,7 @@ void TestImages::logoDesignFitsTheVisiblePart()
     QVERIFY(drawn.width() * 2 > visible.width() && drawn.height() * 4 > visible.height() * 3);
 }
 
-void TestImages::doubleLogoIsTheSameDesign()
+void TstImages::doubleLogoIsTheSameDesign()
 {
     const QImage single = load(QStringLiteral("logo.png"));
     const QImage twice = load(QStringLiteral("logo@2x.png"));
@@ -382,7 +382,7 @@ void TestImages::doubleLogoIsTheSameDesign()
     QVERIFY2(difference < 4, QByteArray::number(difference));
 }
 
-void TestImages::smallIconIsPalette()
+void TstImages::smallIconIsPalette()
 {
     const QImage image(QStringLiteral(IMAGES_DIR "/icon-16.png"));
     QVERIFY(!image.isNull());
@@ -398,7 +398,7 @@ void TestImages::smallIconIsPalette()
     QVERIFY(colours.size() > 2 && colours.size() <= 256);
 }
 
-void TestImages::iconSizesShareOneDesign_data()
+void TstImages::iconSizesShareOneDesign_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<double>("limit");
@@ -407,7 +407,7 @@ void TestImages::iconSizesShareOneDesign_data()
     QTest::newRow("icon-32") << QStringLiteral("icon-32.png") << 4.0;
 }
 
-void TestImages::iconSizesShareOneDesign()
+void TstImages::iconSizesShareOneDesign()
 {
     QFETCH(QString, file);
     QFETCH(double, limit);
@@ -418,7 +418,7 @@ void TestImages::iconSizesShareOneDesign()
     QVERIFY2(difference < limit, QByteArray::number(difference));
 }
 
-void TestImages::svgIsWellFormedWithViewBox()
+void TstImages::svgIsWellFormedWithViewBox()
 {
     QFile file(QStringLiteral(IMAGES_DIR "/icon.svg"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -445,5 +445,5 @@ void TestImages::svgIsWellFormedWithViewBox()
     QVERIFY(shapes > 0);
 }
 
-QTEST_GUILESS_MAIN(TestImages)
+QTEST_GUILESS_MAIN(TstImages)
 #include "tst_images.moc"

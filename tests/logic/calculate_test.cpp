@@ -2,7 +2,6 @@
 #include "logic/calculate.h"
 
 #include "fake_view.h"
-#include "logic/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -157,13 +156,14 @@ TEST(Calculate, HoursThatAreNoDigitNameTheRowAndStopThere)
         const char *name;
         int row;
         std::u16string hours;
+        std::u16string message;
     };
     const Case cases[] = {
-        {"EmptyAfterEnter", 4, u""},
-        {"Letter", 1, u"A"},
-        {"Blank", 10, u" "},
-        {"FullWidthDigit", 7, u"\uFF17"},
-        {"Point", 2, u"."},
+        {"EmptyAfterEnter", 4, u"", u"Credit hours in row 4 must be one digit from 0 to 9."},
+        {"Letter", 1, u"A", u"Credit hours in row 1 must be one digit from 0 to 9."},
+        {"Blank", 10, u" ", u"Credit hours in row 10 must be one digit from 0 to 9."},
+        {"FullWidthDigit", 7, u"\uFF17", u"Credit hours in row 7 must be one digit from 0 to 9."},
+        {"Point", 2, u".", u"Credit hours in row 2 must be one digit from 0 to 9."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,9 +178,7 @@ TEST(Calculate, HoursThatAreNoDigitNameTheRowAndStopThere)
 
         calculate(state, view);
 
-        const std::u16string rowText(numberText(c.row));
-        EXPECT_EQ(view.messages,
-                  std::vector<std::u16string>{u"Credit hours in row " + rowText + u" must be one digit from 0 to 9."});
+        EXPECT_EQ(view.messages, std::vector<std::u16string>{c.message});
         EXPECT_EQ(view.focused, courseRow(c.row).hours);
         EXPECT_EQ(state.text(courseRow(c.row).hours), c.hours);
         EXPECT_TRUE(state.resultsVisible());

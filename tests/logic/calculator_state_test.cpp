@@ -1,6 +1,8 @@
 // CalculatorState: initial texts, cutting to the limits, clearSheet and change notifications.
 #include "logic/calculator_state.h"
 
+#include "filled_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,16 +69,7 @@ TEST(CalculatorState, SetTextCutsToTheFieldLimit)
 
 TEST(CalculatorState, ClearSheetKeepsTheTotals)
 {
-    CalculatorState state;
-    for (int n = 1; n <= 10; ++n) {
-        state.setText(courseRow(n).grade, u"B+");
-        state.setText(courseRow(n).hours, u"3");
-        state.setText(courseRow(n).points, u"10.2");
-    }
-    state.setText(FieldId::tbx_ch, u"30");
-    state.setText(FieldId::tbx_gp, u"102");
-    state.setText(FieldId::tbx_gpa, u"3.4");
-    state.setResultsVisible(true);
+    CalculatorState state = filledSheet();
 
     state.clearSheet();
 

@@ -1,11 +1,14 @@
-// The three editing rules, Reset and Exit, on exact texts.
+// The three editing rules, the focus move and Reset, on exact texts.
 #include "logic/entry_rules.h"
 
 #include "fake_view.h"
+#include "filled_sheet.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,40 +77,76 @@ TEST(EntryRules, TouchNoOtherFieldNorTheResults)
     EXPECT_TRUE(state.resultsVisible());
 }
 
-TEST(EntryRules, FocusInAndOutWithNothingTypedRestoresTheText)
-{
-    CalculatorState state;
-    FakeView view(state, FieldId::tbx1);
-    view.focusField(FieldId::c4);
-    EXPECT_EQ(state.text(FieldId::c4), u"");
-    EXPECT_EQ(state.text(FieldId::tbx1), u"0");
-    view.focusField(FieldId::tbx2);
-    EXPECT_EQ(state.text(FieldId::c4), u"0");
+// Hears which fields change, in order: the window shows each change as it is told of it.
+class ChangeRecorder final : public CalculatorStateListener {
+public:
+    void fieldChanged(FieldId field) override { changes.emplace_back(fieldName(field)); }
+    void resultsVisibleChanged() override { changes.emplace_back("results"); }
+    std::vector<std::string> changes;
+};
 
-    state.setText(FieldId::tbx2, u"B+");
-    view.focusField(FieldId::c1);
-    view.focusField(FieldId::tbx2);
-    EXPECT_EQ(state.text(FieldId::tbx2), u"B+");
-    entryClick(state, FieldId::tbx2);
-    EXPECT_EQ(state.text(FieldId::tbx2), u"");
+struct MoveCase {
+    const char *name;
+    std::optional<FieldId> from, to;  // no field: a button or a picture
+    std::u16string fromText, toText;  // what the fields hold before the move
+    std::u16string fromAfter, toAfter;
+    std::vector<std::string> changes;
+};
+
+TEST(MoveFocus, RunsTheLossRuleOfTheFieldLeftThenTheGainRuleOfTheFieldEntered)
+{
+    const std::optional<FieldId> button;
+    const MoveCase cases[] = {
+        {"EmptyToZero", FieldId::c4, FieldId::tbx2, u"", u"0", u"0", u"", {"c4", "tbx2"}},
+        {"EmptyToEmpty", FieldId::tbx1, FieldId::c1, u"", u"", u"0", u"", {"tbx1"}},
+        {"ZeroToZero", FieldId::tbx5, FieldId::tbx6, u"0", u"0", u"0", u"", {"tbx6"}},
+        {"ZeroToEmpty", FieldId::c9, FieldId::c10, u"0", u"", u"0", u"", {}},
+        {"TypedToTyped", FieldId::tbx2, FieldId::c2, u"B+", u"3", u"B+", u"3", {}},
+        {"BackwardsInTheRow", FieldId::c3, FieldId::tbx3, u"", u"0", u"0", u"", {"c3", "tbx3"}},
+        {"ButtonToZero", button, FieldId::c2, u"", u"0", u"", u"", {"c2"}},
+        {"ButtonToEmpty", button, FieldId::tbx7, u"", u"", u"", u"", {}},
+        {"EmptyToButton", FieldId::tbx3, button, u"", u"", u"0", u"", {"tbx3"}},
+        {"ZeroToButton", FieldId::c7, button, u"0", u"", u"0", u"", {}},
+        {"ButtonToButton", button, button, u"", u"", u"", u"", {}},
+        {"EmptyToACell", FieldId::c1, FieldId::t1, u"", u"0", u"0", u"0", {"c1"}},
+        {"ATotalToZero", FieldId::tbx_ch, FieldId::tbx1, u"", u"0", u"", u"", {"tbx1"}},
+        {"SameEmptyField", FieldId::tbx4, FieldId::tbx4, u"", u"", u"", u"", {}},
+        {"SameZeroField", FieldId::c5, FieldId::c5, u"0", u"0", u"0", u"0", {}},
+    };
+    for (const MoveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorState state;
+        if (c.to) {
+            state.setText(*c.to, c.toText);
+        }
+        if (c.from) {
+            state.setText(*c.from, c.fromText);
+        }
+        const CalculatorState before = state;
+        ChangeRecorder recorder;
+        state.setListener(&recorder);
+
+        moveFocus(state, c.from, c.to);
+
+        EXPECT_EQ(recorder.changes, c.changes);
+        for (const FieldId field : allFields) {
+            if (field == c.from) {
+                EXPECT_EQ(state.text(field), c.fromAfter) << "the field left";
+            } else if (field == c.to) {
+                EXPECT_EQ(state.text(field), c.toAfter) << "the field entered";
+            } else {
+                EXPECT_EQ(state.text(field), before.text(field)) << fieldName(field);
+            }
+        }
+        EXPECT_FALSE(state.resultsVisible());
+    }
 }
 
 TEST(ResetSheet, ClearsTheRowsHidesTheResultsAndEmptiesTbx1)
 {
     for (const bool resultsShown : {true, false}) {
         SCOPED_TRACE(resultsShown ? "results shown" : "sheet already clear");
-        CalculatorState state;
-        if (resultsShown) {
-            for (int n = 1; n <= 10; ++n) {
-                state.setText(courseRow(n).grade, u"3.4");
-                state.setText(courseRow(n).hours, u"3");
-                state.setText(courseRow(n).points, u"10.2");
-            }
-            state.setText(FieldId::tbx_ch, u"30");
-            state.setText(FieldId::tbx_gp, u"102");
-            state.setText(FieldId::tbx_gpa, u"3.4");
-            state.setResultsVisible(true);
-        }
+        CalculatorState state = resultsShown ? filledSheet() : CalculatorState();
         FakeView view(state, FieldId::c2);
         state.setText(FieldId::c2, u"");  // the user emptied c2 before pressing Reset
 
@@ -134,17 +173,6 @@ TEST(ResetSheet, LeavesAZeroInTbx1WhenItAlreadyHeldTheFocus)
     FakeView view(state, FieldId::tbx1);
     resetSheet(state, view);
     EXPECT_EQ(state.text(FieldId::tbx1), u"0");
-}
-
-TEST(ExitProgram, EndsTheProgramAndTouchesNothing)
-{
-    CalculatorState state;
-    state.setText(FieldId::tbx1, u"");
-    FakeView view(state, FieldId::tbx1);
-    exitProgram(view);
-    EXPECT_EQ(view.endCount, 1);
-    EXPECT_EQ(state.text(FieldId::tbx1), u"");
-    EXPECT_TRUE(view.messages.empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeView final : public CalculatorView {
@@ -24,17 +25,7 @@ public:
     {
     }
 
-    void focusField(FieldId field) override
-    {
-        if (focused == field) {
-            return;
-        }
-        if (focused) {
-            entryLostFocus(m_state, *focused);
-        }
-        focused = field;
-        entryGotFocus(m_state, field);
-    }
+    void focusField(FieldId field) override { moveFocus(m_state, std::exchange(focused, field), field); }
 
     void showMessage(std::u16string_view text) override
     {

@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb with CPack, checks its name, dependencies, owners and files, and runs lintian on it.
 set -euo pipefail
-build=$1 out=$2 expected=$3 stem=$4 have_program=$5
-if [[ $have_program != 1 ]]; then
-    echo "skipped: the program is not part of this build (GPA_BUILD_UI=OFF)"
-    exit 77
-fi
+build=$1 out=$2 expected=$3 stem=$4
 
 rm -rf "$out"
 mkdir -p "$out"

@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
 # Validates the installed metadata together with the desktop entry and icons it refers to.
 set -euo pipefail
-stage=$1 have_program=$2
-if [[ $have_program != 1 ]]; then
-    echo "skipped: the program is not part of this build (GPA_BUILD_UI=OFF)"
-    exit 77
-fi
+stage=$1
 report=$(appstreamcli validate-tree --no-net --pedantic --strict "$stage") || { echo "$report"; exit 1; }
 echo "$report"
 if grep -q '^[EWIP]: ' <<<"$report"; then

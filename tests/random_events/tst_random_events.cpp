@@ -5,12 +5,14 @@
 // or GPA_EVENT_SEED, GPA_EVENT_SEEDS, GPA_EVENT_COUNT and GPA_EVENT_TRACE=1. A failure names its seed and
 // event and the command that replays it.
 #include "fake_view.h"
+#include "plain_number.h"
 #include "random_texts.h"
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
+#include "ui/qt_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,35 +77,9 @@ bool isKnownMessage(const QString &text)
     return false;
 }
 
-// A minus sign or none, then digits with at most one full stop; what a cut numberText can look like.
-bool isPlainNumber(QStringView text)
-{
-    if (text.startsWith(u'-')) {
-        text = text.mid(1);
-    }
-    int digits = 0, stops = 0;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
-            ++digits;
-        } else if (c == u'.') {
-            ++stops;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0 && stops <= 1;
-}
-
-// Unit for unit. QString::fromStdU16String reads a leading U+FEFF or U+FFFE as a byte-order mark: it drops
-// the one and byte-swaps the text after the other.
-QString qText(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
 QString fieldText(const CalculatorState &state, FieldId field)
 {
-    return qText(state.text(field));
+    return qString(state.text(field));
 }
 
 QString name(FieldId field)
@@ -151,15 +127,6 @@ public:
     QWindow *handle() const { return form.windowHandle(); }
     bool ended() const { return m_endings > 0; }
     const std::array<QLineEdit *, fieldCount> &boxes() const { return m_boxes; }
-
-    std::optional<FieldId> fieldOf(const QWidget *widget) const
-    {
-        const auto box = std::find(m_boxes.begin(), m_boxes.end(), widget);
-        if (box == m_boxes.end()) {
-            return std::nullopt;
-        }
-        return allFields[static_cast<std::size_t>(box - m_boxes.begin())];
-    }
 
     // After an event: empty when the window and the sheet agree and every watcher was content.
     QString fault() const
@@ -279,7 +246,7 @@ private:
         const QStringList seen = m_messages.mid(m_messagesBefore);
         QStringList wanted;
         for (const std::u16string &text : view.messages) {
-            wanted << qText(text);
+            wanted << qString(text);
         }
         if (seen != wanted) {
             noteFault(QStringLiteral("%1 showed [%2], the headless logic [%3]")
@@ -304,7 +271,8 @@ private:
     void checkPlainNumber(FieldId field)
     {
         const QString text = m_boxes[fieldIndex(field)]->text();
-        if (!isPlainNumber(text)) {
+        const QStringView shown(text);
+        if (!isPlainNumber(std::u16string_view(shown.utf16(), static_cast<std::size_t>(shown.size())))) {
             noteFault(QStringLiteral("after OK %1 shows %2, which is no plain number")
                           .arg(name(field), shownText(text)));
         }
@@ -478,7 +446,7 @@ private:
         std::vector<double> weights;
         for (const QWidget *control : m_window->controls) {
             const QString n = control->objectName();
-            const std::optional<FieldId> field = m_window->fieldOf(control);
+            const std::optional<FieldId> field = fieldOf(control);
             double weight = 1;
             if (field && isEntryField(*field)) {
                 weight = 3;
@@ -1045,9 +1013,8 @@ void TstRandomEvents::randomEvents()
 void TstRandomEvents::cleanupTestCase()
 {
     const Stats &s = m_stats;
-    std::printf("random events: %d seeds from %u, %lld events, %d failures, %d windows, %d OK runs "
-                "(%d checked as plain numbers), %d resets, %d messages, %d pastes (%d by the menu, %d of a "
-                "megabyte), %d reactivations, %.1f s\n",
+    std::printf("random events: seeds=%d first_seed=%u events=%lld failures=%d windows=%d ok_runs=%d ok_checked=%d "
+                "resets=%d messages=%d pastes=%d menu_pastes=%d megabyte_pastes=%d reactivations=%d seconds=%.1f\n",
                 s.seeds, m_options.firstSeed, s.events, s.failures, s.windows, s.okRuns, s.okChecked, s.resets,
                 s.messages, s.pastes, s.menuPastes, s.megabytePastes, s.reactivations,
                 static_cast<double>(m_clock.elapsed()) / 1000);

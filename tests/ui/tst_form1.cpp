@@ -1,6 +1,9 @@
 // Qt Test of the real window on Qt's X11 platform: what a user sees after keys, clicks and messages.
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
+#include "ui/images/grading_scale.h"
+#include "ui/qt_text.h"
+#include "ui/x11_atoms.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -14,6 +17,10 @@
 #include <QTest>
 
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include <xcb/xcb.h>
 
 namespace {
@@ -26,15 +33,17 @@ struct SeenMessage {
     bool ownedByWindow;
     bool resultsShown;
     QString gpa;
+    QImage picture;
 };
 
 // The window with the message boxes it showed, as the user saw them.
 class Window : public WindowFixture {
 public:
     Window()
-        : WindowFixture([this](const QMessageBox &box) {
+        : WindowFixture([this](QMessageBox &box) {
               messages.append({box.windowTitle(), box.text(), box.icon(), static_cast<int>(box.buttons().size()),
-                               box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa"))});
+                               box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa")),
+                               box.grab().toImage()});
           })
     {
     }
@@ -48,6 +57,24 @@ public:
 
     QList<SeenMessage> messages;
 };
+
+// The brightest channel of the darkest pixel: how close to black the darkest stroke comes.
+int darkest(const QImage &image)
+{
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            darkest = std::min(darkest, std::max({c.red(), c.green(), c.blue()}));
+        }
+    }
+    return darkest;
+}
+
+int lightness(QRgb rgb)
+{
+    return QColor(rgb).lightness();
+}
 
 const QStringList resultGroup{"f", "tc", "tbx_ch", "gp", "tbx_gp", "gpa", "tbx_gpa"};
 
@@ -87,6 +114,7 @@ private slots:
     void defaultButtonMark();
     void windowProperties();
     void pixelsOfTheWindow();
+    void messageBoxLooksLikeTheWindow();
     void accessibleNames();
     void picturesStaySharpWhenScaled();
 };
@@ -480,8 +508,7 @@ void TstForm1::characterLimits()
     }
     QCOMPARE(w.text(field), shown);
     // The sheet holds what the box shows: OK reads it.
-    QCOMPARE(QString::fromStdU16String(w.form.state().text(*std::find_if(allFields.begin(), allFields.end(),
-        [&](FieldId f) { return QString::fromLatin1(fieldName(f)) == field; }))), shown);
+    QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(field)))), shown);
 }
 
 void TstForm1::defaultButtonMark()
@@ -515,21 +542,16 @@ void TstForm1::windowProperties()
 
     // No taskbar button: the desktop reads the window's state before it maps it.
     xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const auto atom = [x](const char *name) {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply->atom;
-        free(reply);
-        return value;
-    };
+    const auto [netWmState, skipTaskbar] = internAtoms<2>(x, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
+    QVERIFY(netWmState != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE);
     xcb_get_property_reply_t *state = xcb_get_property_reply(
-        x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+        x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), netWmState, XCB_ATOM_ATOM, 0, 32),
         nullptr);
     QVERIFY(state);
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state));
     const QList<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(state) / 4);
     free(state);
-    QVERIFY(states.contains(atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    QVERIFY(states.contains(skipTaskbar));
 
     const auto *label = w.control<QLabel>("Label35");
     QCOMPARE(label->text(), QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""));
@@ -573,6 +595,43 @@ void TstForm1::pixelsOfTheWindow()
     QVERIFY2(red > 10, "no red text in tbx_gpa");
     QVERIFY(std::abs((left + right) / 2 - gpa.center().x()) <= 3);
 
+    // Text in the classic desktop's black, whatever the desktop's own text colour: a box's, a label's and a
+    // button's darkest pixel is near black (a dark theme's white text would leave none below C0).
+    for (const char *name : {"tbx3", "Label37", "Label13", "btn_exit"}) {
+        const QRect area = w.control(name)->geometry().adjusted(3, 3, -3, -3);
+        QCOMPARE_LT(darkest(shot.copy(area)), 0x50);
+    }
+
+    // Push buttons filled flat with their back colour, not a gradient, with raised edges inside the one-pixel
+    // margin where the default button has its mark.
+    for (const char *name : {"btn_ok", "Command1", "btn_exit"}) {
+        const QRect button = w.control(name)->geometry();
+        for (const QPoint offset : {QPoint(8, 6), QPoint(8, 26), QPoint(70, 6), QPoint(70, 26), QPoint(20, 16)}) {
+            QCOMPARE(pixel(button.x() + offset.x(), button.y() + offset.y()), 0xC0C0FFu);
+        }
+    }
+    const QRect exit = w.control("btn_exit")->geometry();
+    QCOMPARE_GT(lightness(pixel(exit.left() + 1, exit.top() + 1)), lightness(0xC0C0FF));
+    QCOMPARE_LT(lightness(pixel(exit.right() - 1, exit.bottom() - 1)), lightness(0x808080));
+    const QRect ok = w.control("btn_ok")->geometry();
+    QCOMPARE(pixel(ok.left(), ok.top() + 16), 0x000000u);
+
+    // Text boxes and pictures sunken: shaded dark above and left, light below and right of the window's grey.
+    // (Picture1 covers Picture2's lowest row.)
+    for (const char *name : {"tbx3", "c10", "t1", "tbx_gpa", "Picture1"}) {
+        QRect box = w.control(name)->geometry();
+        if (w.control(name)->parentWidget() != &w.form) {
+            box.translate(w.control(name)->parentWidget()->pos());
+        }
+        const int grey = lightness(0xD4D0C8);
+        QVERIFY2(lightness(pixel(box.left(), box.center().y())) < grey, name);
+        QVERIFY2(lightness(pixel(box.center().x(), box.top())) < grey, name);
+        QVERIFY2(lightness(pixel(box.right(), box.center().y())) > grey, name);
+        QVERIFY2(lightness(pixel(box.center().x(), box.bottom())) > grey, name);
+        QVERIFY2(lightness(pixel(box.left() + 1, box.center().y())) < lightness(pixel(box.left(), box.center().y())),
+                 name);
+    }
+
     // Both pictures draw their image unscaled from the top-left corner of the inner area, cut at the right.
     const struct {
         const char *name, *image;
@@ -592,6 +651,17 @@ void TstForm1::pixelsOfTheWindow()
     }
 }
 
+// The message box is drawn like the window, in the classic desktop's grey and black.
+void TstForm1::messageBoxLooksLikeTheWindow()
+{
+    Window w;
+    w.click("btn_ok");
+    QTRY_COMPARE(w.messages.size(), 1);
+    const QImage &box = w.messages[0].picture;
+    QCOMPARE(QColor(box.pixel(2, 2)).rgb() & 0xFFFFFF, 0xD4D0C8u);
+    QCOMPARE_LT(darkest(box), 0x50);
+}
+
 void TstForm1::accessibleNames()
 {
     Window w;
@@ -605,35 +675,233 @@ void TstForm1::accessibleNames()
     QVERIFY(w.control("Picture1")->accessibleDescription().contains(u"85 and above, A+, 4.00, Exceptional"));
 }
 
-// Run with QT_SCALE_FACTOR=2: the window keeps its layout in device-independent pixels and the
-// pictures draw their double-resolution images pixel for pixel.
+namespace {
+
+// Where the pictures lie in the window's device pixels at one scale factor, and the grading scale's rules
+// counted from the inner area's top-left: each `rule` pixels thick, the last on the area's last row.
+struct ScaledPictures {
+    qreal factor;
+    QSize window;
+    QRect table, logo;
+    int rule;
+    std::array<int, 4> columns;
+    std::array<int, 13> rows;
+};
+
+const ScaledPictures scaledPictures[] = {
+    {1.25, {1021, 581}, {413, 183, 596, 296}, {873, 93, 136, 86}, 1, {0, 140, 286, 435},
+     {40, 61, 83, 104, 125, 146, 168, 189, 210, 231, 253, 274, 295}},
+    {1.5, {1226, 698}, {495, 219, 716, 356}, {1047, 111, 164, 104}, 2, {0, 168, 344, 522},
+     {48, 74, 99, 125, 150, 176, 201, 227, 252, 278, 303, 329, 354}},
+    {1.75, {1430, 814}, {578, 256, 834, 414}, {1222, 130, 190, 120}, 2, {0, 196, 401, 609},
+     {56, 86, 116, 145, 175, 205, 235, 264, 294, 324, 354, 383, 412}},
+    {2, {1634, 930}, {660, 292, 954, 474}, {1396, 148, 218, 138}, 2, {0, 224, 458, 696},
+     {64, 98, 132, 166, 200, 234, 268, 302, 336, 370, 404, 438, 472}},
+    {3, {2451, 1395}, {990, 438, 1431, 711}, {2094, 222, 327, 207}, 3, {0, 336, 687, 1044},
+     {96, 147, 198, 249, 300, 351, 402, 453, 504, 555, 606, 657, 708}},
+};
+
+bool black(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) == 0xff000000;
+}
+
+// The columns (or, transposed, the rows) that are black from edge to edge.
+QList<int> solidLines(const QImage &image, bool columns)
+{
+    const int lines = columns ? image.width() : image.height();
+    const int length = columns ? image.height() : image.width();
+    QList<int> solid;
+    for (int line = 0; line < lines; ++line) {
+        int i = 0;
+        while (i < length && (columns ? black(image, line, i) : black(image, i, line))) {
+            ++i;
+        }
+        if (i == length) {
+            solid.append(line);
+        }
+    }
+    return solid;
+}
+
+template <std::size_t n>
+QList<int> ruleLines(const std::array<int, n> &starts, int rule)
+{
+    QList<int> lines;
+    for (int start : starts) {
+        for (int i = 0; i < rule; ++i) {
+            lines.append(start + i);
+        }
+    }
+    return lines;
+}
+
+// The characters in a cell, left to right: each a connected group of black pixels, cut to its bounds.
+QList<QImage> characters(const QImage &image, const QRect &cell)
+{
+    std::vector<std::pair<int, QImage>> found;
+    QImage seen(image.size(), QImage::Format_Grayscale8);
+    seen.fill(0);
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            if (!black(image, x, y) || seen.pixel(x, y) != 0xff000000) {
+                continue;
+            }
+            QList<QPoint> group{{x, y}}, todo{{x, y}};
+            seen.setPixel(x, y, 0xffffffff);
+            while (!todo.isEmpty()) {
+                const QPoint p = todo.takeLast();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q = p + QPoint(dx, dy);
+                        if (cell.contains(q) && black(image, q.x(), q.y()) && seen.pixel(q) == 0xff000000) {
+                            seen.setPixel(q, 0xffffffff);
+                            group.append(q);
+                            todo.append(q);
+                        }
+                    }
+                }
+            }
+            QRect bounds;
+            for (const QPoint &p : group) {
+                bounds |= QRect(p, QSize(1, 1));
+            }
+            QImage glyph(bounds.size(), QImage::Format_RGB32);
+            glyph.fill(Qt::white);
+            for (const QPoint &p : group) {
+                glyph.setPixel(p - bounds.topLeft(), 0xff000000);
+            }
+            found.emplace_back(bounds.left(), glyph);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QImage> glyphs;
+    for (const auto &[left, glyph] : found) {
+        glyphs.append(glyph);
+    }
+    return glyphs;
+}
+
+// A plus sign: about square, with a bar across its full width and one down its full height.
+bool isPlus(const QImage &glyph)
+{
+    const QList<int> across = solidLines(glyph, false), down = solidLines(glyph, true);
+    return glyph.width() >= 5 && std::abs(glyph.width() - glyph.height()) <= 1 + glyph.width() / 4 &&
+           !across.isEmpty() && !down.isEmpty();
+}
+
+// Mean difference of all channels, 0 to 255, between two images of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+// Run with QT_SCALE_FACTOR of 1.25, 1.5, 1.75, 2 or 3: the window keeps its layout in device-independent pixels,
+// and each picture is drawn for the device, one image pixel to one device pixel from the inner area's top-left.
+// Without a factor only the window icon is checked.
 void TstForm1::picturesStaySharpWhenScaled()
 {
     Window w;
-    const qreal ratio = w.form.devicePixelRatioF();
-    if (ratio == 1) {
-        QSKIP("needs QT_SCALE_FACTOR=2");
+    // The window icon comes in all its sizes at every scale; unscaled, the desktop is offered each as it is.
+    QCOMPARE(w.form.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+    const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    if (w.form.devicePixelRatioF() == 1) {
+        xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const auto [icon] = internAtoms<1>(x, {"_NET_WM_ICON"});
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), icon, XCB_ATOM_CARDINAL, 0, 1 << 16),
+            nullptr);
+        QVERIFY(property);
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(property));
+        const int words = xcb_get_property_value_length(property) / 4;
+        QList<QSize> offered;
+        for (int i = 0; i + 1 < words; i += 2 + int(data[i] * data[i + 1])) {
+            offered.append(QSize(int(data[i]), int(data[i + 1])));
+        }
+        std::free(property);
+        QCOMPARE(offered, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
     }
-    QCOMPARE(ratio, 2.0);
+    const auto *e = std::find_if(std::begin(scaledPictures), std::end(scaledPictures),
+                                 [factor](const ScaledPictures &p) { return p.factor == factor; });
+    if (e == std::end(scaledPictures)) {
+        QSKIP("needs QT_SCALE_FACTOR of 1.25, 1.5, 1.75, 2 or 3");
+    }
+    QCOMPARE(w.form.devicePixelRatioF(), factor);
     QCOMPARE(w.form.size(), QSize(817, 465));
     QCOMPARE(w.box("tbx1")->geometry(), QRect(56, 72, 57, 20));
-    const QImage shot = w.form.grab().toImage();
-    QCOMPARE(shot.size(), QSize(1634, 930));
-    const struct {
-        const char *name, *image;
-    } pictures[] = {{"Picture1", ":/images/scale@2x.png"}, {"Picture2", ":/images/logo@2x.png"}};
-    for (const auto &p : pictures) {
-        const QImage image(p.image);
-        QVERIFY(!image.isNull());
-        const QRect inner = w.control(p.name)->geometry().adjusted(2, 2, -2, -2);
-        const QRect device(inner.topLeft() * 2, inner.size() * 2);
-        QCOMPARE(image.height(), device.height());
-        for (int y = 0; y < device.height(); y += 3) {
-            for (int x = 0; x < device.width(); x += 3) {
-                QCOMPARE(QColor(shot.pixel(device.x() + x, device.y() + y)).rgb(), QColor(image.pixel(x, y)).rgb());
-            }
+    QCOMPARE(w.control("Picture1")->geometry(), QRect(328, 144, 481, 241));
+    QCOMPARE(w.control("Picture2")->geometry(), QRect(696, 72, 113, 73));
+    QImage shot = w.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), e->window);
+    shot.setDevicePixelRatio(1);  // counted in device pixels from here on
+
+    // The grading scale fills the inner area: black on white only, and just what its drawing gives.
+    const QImage table = shot.copy(e->table);
+    for (int y = 0; y < table.height(); ++y) {
+        for (int x = 0; x < table.width(); ++x) {
+            const QRgb pixel = table.pixel(x, y);
+            QVERIFY2(pixel == 0xff000000 || pixel == 0xffffffff,
+                     qPrintable(QStringLiteral("%1,%2 is #%3").arg(x).arg(y).arg(pixel, 8, 16, QChar(u'0'))));
         }
     }
+    const QImage drawn = drawGradingScale(factor, QString::fromUtf16(gradingScaleFamily), table.height());
+    QCOMPARE(table, drawn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
+    if (factor == 2) {
+        QImage builtIn(QStringLiteral(":/images/scale@2x.png"));
+        builtIn.setDevicePixelRatio(1);
+        QCOMPARE(table, builtIn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
+    }
+
+    // Every rule at its scaled place, all equally thick, and no other line solid from edge to edge.
+    QCOMPARE(solidLines(table, true), ruleLines(e->columns, e->rule));
+    QCOMPARE(solidLines(table, false), ruleLines(e->rows, e->rule));
+
+    // Whole characters: each plus has both its bars, and a character looks the same wherever it stands.
+    const auto cell = [&](int row, int column) {
+        return QRect(QPoint(e->columns[column] + e->rule, e->rows[row] + e->rule),
+                     QPoint(e->columns[column + 1] - 1, e->rows[row + 1] - 1));
+    };
+    const QList<QImage> aPlus = characters(table, cell(0, 1)), bPlus = characters(table, cell(2, 1)),
+                        b = characters(table, cell(3, 1)), bMinus = characters(table, cell(4, 1)),
+                        cPlus = characters(table, cell(5, 1)), c = characters(table, cell(6, 1)),
+                        marks75 = characters(table, cell(2, 0)), marks55 = characters(table, cell(6, 0)),
+                        marks50 = characters(table, cell(7, 0));
+    for (const QList<QImage> *grade : {&aPlus, &bPlus, &cPlus}) {
+        QCOMPARE(grade->size(), 2);
+        QVERIFY(isPlus(grade->at(1)));
+        QCOMPARE(grade->at(1), bPlus[1]);
+    }
+    QCOMPARE(b.size(), 1);
+    QCOMPARE(bMinus.size(), 2);
+    QCOMPARE(c.size(), 1);
+    QCOMPARE(bPlus[0], b[0]);
+    QCOMPARE(bMinus[0], b[0]);
+    QCOMPARE(cPlus[0], c[0]);
+    // "75-79", "55-59", "50-54": five characters each, the fives all alike, the sevens too.
+    for (const QList<QImage> *marks : {&marks75, &marks55, &marks50}) {
+        QCOMPARE(marks->size(), 5);
+    }
+    for (const QImage &five : {marks55[1], marks55[3], marks50[0], marks50[3], marks75[1]}) {
+        QCOMPARE(five, marks55[0]);
+    }
+    QCOMPARE(marks75[3], marks75[0]);
+    QCOMPARE(marks50[2], marks55[2]);
+
+    // The logo, smoothly scaled, is the same design: brought back to its own size it differs little.
+    const QImage logo = shot.copy(e->logo).scaled(109, 69, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage original = QImage(QStringLiteral(":/images/logo.png")).copy(0, 0, 109, 69).convertToFormat(
+        QImage::Format_RGB32);
+    const double difference = meanDifference(logo, original);
+    QVERIFY2(difference < 6, QByteArray::number(difference));
 }
 
 QTEST_MAIN(TstForm1)

@@ -16,7 +16,7 @@
 
 class WindowFixture {
 public:
-    using Recorder = std::function<void(const QMessageBox &)>;
+    using Recorder = std::function<void(QMessageBox &)>;
 
     explicit WindowFixture(Recorder record) : ended(&form, &Form1::programEnded), m_record(std::move(record))
     {

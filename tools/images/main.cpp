@@ -1,9 +1,9 @@
 // Writes the calculator's built-in images: make_images SOURCE_DIR IMAGES_DIR.
 // IMAGES_DIR holds the master icon.svg; SOURCE_DIR the hand-tuned icon-16.svg.
-#include "grading_scale.h"
 #include "icon.h"
 #include "logo.h"
 #include "png_output.h"
+#include "ui/images/grading_scale.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -23,6 +23,11 @@ QString loadSerif()
             return {};
         }
         family = QFontDatabase::applicationFontFamilies(id).value(0);
+    }
+    // The program draws the grading scale for other scale factors in this family, found by name.
+    if (family != QStringView(gradingScaleFamily)) {
+        qWarning("%s is %s, not the grading scale's family", qPrintable(folder), qPrintable(family));
+        return {};
     }
     return family;
 }

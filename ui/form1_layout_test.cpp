@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
+// A name the table lacks ends the test with that name.
 const ControlDescriptor &control(std::string_view name)
 {
     const auto it = std::find_if(form1Controls.begin(), form1Controls.end(),
                                  [&](const ControlDescriptor &c) { return c.name == name; });
-    EXPECT_NE(it, form1Controls.end()) << name;
+    if (it == form1Controls.end()) {
+        throw std::out_of_range("no control named " + std::string(name));
+    }
     return *it;
 }
 
@@ -56,6 +60,10 @@ TEST(Form1Layout, OneTextBoxPerFieldInRowOrder)
     for (const FieldId field : allFields) {
         const ControlDescriptor &box = control(fieldName(field));
         EXPECT_EQ(box.kind, ControlKind::TextBox) << fieldName(field);
+        EXPECT_EQ(box.field, field) << fieldName(field);
+    }
+    for (const ControlDescriptor &c : form1Controls) {
+        EXPECT_EQ(c.field.has_value(), c.kind == ControlKind::TextBox) << c.name;
     }
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE(n);
@@ -128,6 +136,19 @@ TEST(Form1Layout, CaptionsAndTheResultGroup)
     EXPECT_EQ(control("btn_exit").caption, u"E&xit");
     EXPECT_EQ(control("Label4").caption, u"10.");
     EXPECT_EQ(control("Label1").caption, u"2.");
+
+    // One default button, and each button runs its own command.
+    EXPECT_EQ(control("btn_ok").command, Command::Calculate);
+    EXPECT_EQ(control("Command1").command, Command::Reset);
+    EXPECT_EQ(control("btn_exit").command, Command::Exit);
+    std::set<std::string_view> defaults;
+    for (const ControlDescriptor &c : form1Controls) {
+        EXPECT_EQ(c.command != Command::None, c.kind == ControlKind::PushButton) << c.name;
+        if (c.defaultButton) {
+            defaults.insert(c.name);
+        }
+    }
+    EXPECT_EQ(defaults, (std::set<std::string_view>{"btn_ok"}));
 
     std::set<std::string_view> group;
     for (const ControlDescriptor &c : form1Controls) {

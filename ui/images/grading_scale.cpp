@@ -6,11 +6,12 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
-// Geometry in pixels at scale 1.
+// Geometry in pixels at ratio 1.
 constexpr int imageWidth = 488;
 constexpr int imageHeight = 237;
 constexpr std::array columnRules{0, 112, 229, 348};
@@ -81,14 +82,16 @@ Ink renderInk(const QString &text, const QFont &font)
     return ink;
 }
 
-// Copies the ink so that its left edge lands on column `left` and its baseline on row `baseline`.
+// Copies the ink so that its left edge lands on column `left` and its baseline on row `baseline`; what
+// falls outside the image is cut.
 void stamp(QImage &image, const Ink &ink, int left, int baseline)
 {
     const QPoint shift(left - ink.bounds.left(), baseline - ink.origin.y());
     for (int y = ink.bounds.top(); y <= ink.bounds.bottom(); ++y) {
         for (int x = ink.bounds.left(); x <= ink.bounds.right(); ++x) {
-            if (qGray(ink.pixels.pixel(x, y)) < 128) {
-                image.setPixel(x + shift.x(), y + shift.y(), 1);
+            const QPoint to = QPoint(x, y) + shift;
+            if (qGray(ink.pixels.pixel(x, y)) < 128 && image.rect().contains(to)) {
+                image.setPixel(to, 1);
             }
         }
     }
@@ -106,53 +109,65 @@ QFont tableFont(const QString &family, int pixelSize, bool bold)
 
 } // namespace
 
-QImage drawGradingScale(int scale, const QString &serifFamily)
+QImage drawGradingScale(qreal ratio, const QString &serifFamily, std::optional<int> deviceHeight)
 {
+    // Every rule is equally thick, and begins where its pixel's left or top edge falls on the device; the last
+    // one lies on the last row, which a fractional ratio may put a row higher or lower than the scaled place.
+    const int rule = std::max(1, qRound(ratio));
+    const int lastRow = headerRule + rowHeight * rowCount;
+    const int height = deviceHeight.value_or(qRound(lastRow * ratio) + rule);
+    const auto at = [ratio](int pixel) { return qRound(pixel * ratio); };
+    const auto rowAt = [&at, lastRow, height, rule](int pixel) { return pixel == lastRow ? height - rule : at(pixel); };
+    const int width = at(imageWidth);
+
     // A 1-bit image cannot hold any colour but the two of its table.
-    QImage image(imageWidth * scale, imageHeight * scale, QImage::Format_Mono);
+    QImage image(width, height, QImage::Format_Mono);
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     image.fill(0);
-    const auto fillRect = [&image, scale](int x, int y, int width, int height) {
-        for (int row = y * scale; row < (y + height) * scale; ++row) {
-            for (int column = x * scale; column < (x + width) * scale; ++column) {
+    const auto fillRect = [&image](int x, int y, int w, int h) {
+        for (int row = y; row < y + h; ++row) {
+            for (int column = x; column < x + w; ++column) {
                 image.setPixel(column, row, 1);
             }
         }
     };
     for (int x : columnRules) {
-        fillRect(x, 0, 1, imageHeight);
+        fillRect(at(x), 0, rule, height);
     }
-    for (int y = headerRule; y < imageHeight; y += rowHeight) {
-        fillRect(0, y, imageWidth, 1);
+    for (int y = headerRule; y <= lastRow; y += rowHeight) {
+        fillRect(0, rowAt(y), width, rule);
     }
 
-    const QFont bodyFont = tableFont(serifFamily, fontPixels * scale, false);
-    const QFont headerFont = tableFont(serifFamily, fontPixels * scale, true);
+    const int fontSize = qRound(fontPixels * ratio);
+    const QFont bodyFont = tableFont(serifFamily, fontSize, false);
+    const QFont headerFont = tableFont(serifFamily, fontSize, true);
     const int capHeight = QFontMetrics(bodyFont).capHeight();
+    const int headerCapHeight = QFontMetrics(headerFont).capHeight();
+    const int lineStep = qRound(headerLineStep * ratio);
 
     // Header lines are centred as a block of capitals from the first line's cap height to the last baseline.
     for (std::size_t column = 0; column < headers.size(); ++column) {
-        const int inside = (columnRules[column] + 1) * scale;
-        const int insideEnd = (column + 1 < columnRules.size() ? columnRules[column + 1] : imageWidth) * scale;
+        const int inside = at(columnRules[column]) + rule;
+        const int insideEnd = column + 1 < columnRules.size() ? at(columnRules[column + 1]) : width;
         const QStringList &lines = headers[column];
-        const int blockHeight = QFontMetrics(headerFont).capHeight() + headerLineStep * scale * (int(lines.size()) - 1);
-        int baseline = (headerRule * scale - blockHeight) / 2 + QFontMetrics(headerFont).capHeight();
+        const int blockHeight = headerCapHeight + lineStep * (int(lines.size()) - 1);
+        int baseline = (rowAt(headerRule) - blockHeight) / 2 + headerCapHeight;
         for (const QString &line : lines) {
             const Ink ink = renderInk(line, headerFont);
             stamp(image, ink, inside + (insideEnd - inside - ink.bounds.width()) / 2, baseline);
-            baseline += headerLineStep * scale;
+            baseline += lineStep;
         }
     }
 
     // Body lines: capitals centred in the space between the row's rules, rounded up so descenders keep clear.
     for (int row = 0; row < rowCount; ++row) {
-        const int top = (headerRule + rowHeight * row + 1) * scale;
-        const int space = (rowHeight - 1) * scale;
+        const int top = rowAt(headerRule + rowHeight * row) + rule;
+        const int space = rowAt(headerRule + rowHeight * (row + 1)) - top;
         const int baseline = top + (space + capHeight) / 2;
         for (std::size_t column = 0; column < textStarts.size(); ++column) {
             const QString text = QString::fromUtf16(rows[row][column]);
             if (!text.isEmpty()) {
-                stamp(image, renderInk(text, bodyFont), textStarts[column] * scale, baseline);
+                stamp(image, renderInk(text, bodyFont), at(textStarts[column]), baseline);
             }
         }
     }

@@ -1,0 +1,28 @@
+// A picture box: its built-in image unscaled from the top-left of the inner area, cut where it does not fit.
+#pragma once
+
+#include <QFrame>
+#include <QPixmap>
+#include <QString>
+
+class PictureBox final : public QFrame {
+public:
+    // `image` names the built-in image at ratio 1; "@2x" before the extension names the one at ratio 2.
+    PictureBox(QWidget *parent, const QString &image);
+
+    // The image as drawn at a device pixel ratio, one image pixel to one device pixel, for an inner area
+    // `deviceHeight` device pixels high.
+    QPixmap imageAt(qreal ratio, int deviceHeight) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_image;
+    QPixmap m_pixmap;   // made at the first paint, and again when the ratio changes
+    qreal m_ratio = 0;
+    int m_deviceHeight = 0;
+};
+
+// Our images are PNG; reading them as such keeps Qt from loading every image plugin to ask it.
+QPixmap builtInImage(const QString &path);
