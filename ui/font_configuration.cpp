@@ -2,19 +2,21 @@
 #include "ui/font_configuration.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,10 +25,8 @@ constexpr std::array keptFamilies = {"Arial", "MS Sans Serif", "Liberation Sans"
 // Without these the window would draw in whatever the system picks, so then the system picks everything.
 constexpr std::array neededFamilies = {"Liberation Sans", "Liberation Serif"};
 
-// The rule files that decide how glyphs are rendered (hinting, anti-aliasing, sub-pixel order, LCD filter) and
-// those through which the administrator and the user add rules and fonts of their own.
-const QStringList renderingRules = {QStringLiteral("10-*.conf"), QStringLiteral("11-*.conf"),
-                                    QStringLiteral("50-user.conf"), QStringLiteral("51-local.conf")};
+// PDF readers' character maps and the X server's encodings, which Debian keeps under its font folder.
+constexpr std::array prunedFolders = {"cmap", "cMap", "X11/encodings", "X11/util"};
 
 struct FcPatternDeleter {
     void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
@@ -42,105 +42,98 @@ struct FcConfigDeleter {
 };
 using UniqueConfig = std::unique_ptr<FcConfig, FcConfigDeleter>;
 
+const char *chars(const FcChar8 *text)
+{
+    return reinterpret_cast<const char *>(text);
+}
+
+bool parse(FcConfig *config, const std::string &elements)
+{
+    const std::string text = "<?xml version=\"1.0\"?><fontconfig>" + elements + "</fontconfig>";
+    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcTrue);
+}
+
+std::string escaped(const std::string &text)
+{
+    return QString::fromStdString(text).toHtmlEscaped().toStdString();
+}
+
 // The system's main configuration file, as fontconfig itself would find it. Asked of `config`, as asking of no
 // configuration would load the default one.
-QString systemConfigurationFile(FcConfig *config)
+std::string systemConfigurationFile(FcConfig *config)
 {
     FcChar8 *file = FcConfigGetFilename(config, nullptr);
     if (!file) {
         return {};
     }
-    QString path = QString::fromUtf8(reinterpret_cast<const char *>(file));
+    std::string path = chars(file);
     FcStrFree(file);
     return path;
 }
 
-// The font folders and cache folders of the system's main file, element for element: the fonts are found where
-// the system keeps them, and read from the caches that fc-cache wrote, not scanned.
-void copyFolders(const QString &systemFile, QXmlStreamWriter &out)
+// The system's main file without its includes, which would bring in every rule file: its font folders and
+// cache folders, so that the fonts are found where the system keeps them and read from the caches that fc-cache
+// wrote, and its few rules of its own.
+bool parseSystemFolders(FcConfig *config, const std::string &systemFile)
 {
-    QFile file(systemFile);
+    QFile file(QString::fromStdString(systemFile));
     if (!file.open(QIODevice::ReadOnly)) {
-        return;
+        return false;
     }
-    QXmlStreamReader in(&file);
-    while (in.readNextStartElement()) {
-        if (in.name() != u"fontconfig") {
-            in.skipCurrentElement();
-            continue;
-        }
-        while (in.readNextStartElement()) {
-            const QString element = in.name().toString();
-            if (element != u"dir" && element != u"cachedir") {
-                in.skipCurrentElement();
-                continue;
-            }
-            const QXmlStreamAttributes attributes = in.attributes();
-            out.writeStartElement(element);
-            out.writeAttributes(attributes);
-            out.writeCharacters(in.readElementText());
-            out.writeEndElement();
-        }
+    std::string text = file.readAll().toStdString();
+    for (std::size_t start; (start = text.find("<include")) != std::string::npos;) {
+        const std::size_t end = text.find("</include>", start);
+        text.erase(start, end == std::string::npos ? std::string::npos : end - start + sizeof "</include>" - 1);
     }
+    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcTrue);
 }
 
-void writeFamily(QXmlStreamWriter &out, const char *family)
+// The rule files that decide how glyphs are rendered (hinting, anti-aliasing, sub-pixel order, LCD filter) and
+// those through which the administrator and the user add rules and fonts of their own, in the order
+// fontconfig reads them.
+bool isRenderingRule(const std::string &file)
 {
-    out.writeTextElement(QStringLiteral("family"), QString::fromLatin1(family));
+    const bool conf = file.ends_with(".conf");
+    return (conf && (file.starts_with("10-") || file.starts_with("11-"))) || file == "50-user.conf" ||
+           file == "51-local.conf";
 }
 
-QByteArray windowConfiguration(const QString &systemFile)
+std::string windowRules(const std::string &systemFile)
 {
-    QByteArray text;
-    QXmlStreamWriter out(&text);
-    out.writeStartDocument();
-    out.writeStartElement(QStringLiteral("fontconfig"));
-    copyFolders(systemFile, out);
-
-    const QDir rules(QFileInfo(systemFile).dir().filePath(QStringLiteral("conf.d")));
-    for (const QString &rule : rules.entryList(renderingRules, QDir::Files, QDir::Name)) {
-        out.writeStartElement(QStringLiteral("include"));
-        out.writeAttribute(QStringLiteral("ignore_missing"), QStringLiteral("yes"));
-        out.writeCharacters(rules.filePath(rule));
-        out.writeEndElement();
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> rules;
+    for (const fs::directory_entry &entry :
+         fs::directory_iterator(fs::path(systemFile).parent_path() / "conf.d", error)) {
+        if (isRenderingRule(entry.path().filename().string())) {
+            rules.push_back(entry.path());
+        }
+    }
+    std::sort(rules.begin(), rules.end());
+    std::string text;
+    for (const fs::path &rule : rules) {
+        text += "<include ignore_missing=\"yes\">" + escaped(rule.string()) + "</include>";
     }
 
     // Of all the installed fonts only the kept families, accepted before every other font is rejected.
-    out.writeStartElement(QStringLiteral("selectfont"));
-    out.writeStartElement(QStringLiteral("acceptfont"));
+    text += "<selectfont><acceptfont>";
     for (const char *family : keptFamilies) {
-        out.writeStartElement(QStringLiteral("pattern"));
-        out.writeStartElement(QStringLiteral("patelt"));
-        out.writeAttribute(QStringLiteral("name"), QStringLiteral("family"));
-        out.writeTextElement(QStringLiteral("string"), QString::fromLatin1(family));
-        out.writeEndElement();
-        out.writeEndElement();
+        text += std::string("<pattern><patelt name=\"family\"><string>") + family + "</string></patelt></pattern>";
     }
-    out.writeEndElement();
-    out.writeStartElement(QStringLiteral("rejectfont"));
-    out.writeEmptyElement(QStringLiteral("pattern"));
-    out.writeEndElement();
-    out.writeEndElement();
+    text += "</acceptfont><rejectfont><pattern/>";
+    // Folders that hold no fonts but character maps and encodings, left unvisited: each folder costs fontconfig a
+    // few dozen system calls to check against its cache.
+    for (const char *folder : prunedFolders) {
+        text += std::string("<glob>*/") + folder + "</glob>";
+    }
+    text += "</rejectfont></selectfont>";
 
     // The typefaces where they are installed, else their metric twin; and the twins for the generic names.
     for (const char *family : {"Arial", "MS Sans Serif", "sans-serif"}) {
-        out.writeStartElement(QStringLiteral("alias"));
-        out.writeAttribute(QStringLiteral("binding"), QStringLiteral("same"));
-        writeFamily(out, family);
-        out.writeStartElement(QStringLiteral("default"));
-        writeFamily(out, "Liberation Sans");
-        out.writeEndElement();
-        out.writeEndElement();
+        text += std::string("<alias binding=\"same\"><family>") + family +
+                "</family><default><family>Liberation Sans</family></default></alias>";
     }
-    out.writeStartElement(QStringLiteral("alias"));
-    writeFamily(out, "serif");
-    out.writeStartElement(QStringLiteral("default"));
-    writeFamily(out, "Liberation Serif");
-    out.writeEndElement();
-    out.writeEndElement();
-
-    out.writeEndElement();
-    out.writeEndDocument();
+    text += "<alias><family>serif</family><default><family>Liberation Serif</family></default></alias>";
     return text;
 }
 
@@ -230,13 +223,9 @@ void useWindowFontConfiguration()
     if (!config) {
         return;
     }
-    const QString systemFile = systemConfigurationFile(config.get());
-    if (systemFile.isEmpty()) {
-        return;
-    }
-    const QByteArray text = windowConfiguration(systemFile);
-    if (!FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8 *>(text.constData()), FcTrue) ||
-        !FcConfigBuildFonts(config.get())) {
+    const std::string systemFile = systemConfigurationFile(config.get());
+    if (systemFile.empty() || !parseSystemFolders(config.get(), systemFile) ||
+        !parse(config.get(), windowRules(systemFile)) || !FcConfigBuildFonts(config.get())) {
         return;
     }
     for (const char *family : neededFamilies) {
@@ -244,9 +233,9 @@ void useWindowFontConfiguration()
             return;
         }
     }
-    g_windowFontFile = fontFile(config.get(), neededFamilies[0]);
     if (!FcConfigSetCurrent(config.get())) {
         return;
     }
+    g_windowFontFile = fontFile(config.get(), neededFamilies[0]);
     qAddPreRoutine(watchTextBoxes);
 }
