@@ -1,6 +1,8 @@
-// The calculator's entry point: the command line, a display to open on, then one window and its event loop.
+// The calculator's entry point: the command line, a display to open on, the fonts, then one window and its
+// event loop.
 #include "ui/command_line.h"
 #include "ui/desktop_integration.h"
+#include "ui/font_configuration.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     prepareProcess();
+    useWindowFontConfiguration();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));

@@ -1,10 +1,12 @@
 // A picture box: its built-in image unscaled from the top-left of the inner area, cut where it does not fit.
 #include "ui/picture_box.h"
 
+#include "ui/images/embedded_images.h"
 #include "ui/images/grading_scale.h"
 
-#include <QImageReader>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,9 +21,19 @@ QString atDoubleRatio(QString image)
 
 QPixmap builtInImage(const QString &path)
 {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImageReader(&reader);
+    const QStringView file = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+    const auto found = std::find_if(embeddedImages.begin(), embeddedImages.end(),
+                                    [file](const EmbeddedImage &image) { return file == image.file; });
+    if (found == embeddedImages.end()) {
+        return {};
+    }
+    // Over the program's own pixels: nothing is copied before the pixmap is made.
+    QImage image(found->bits, found->width, found->height, found->bytesPerLine, found->format);
+    if (!found->colours.empty()) {
+        image.setColorTable(QList<QRgb>(found->colours.begin(), found->colours.end()));
+    }
+    image.setDevicePixelRatio(found->ratio);
+    return QPixmap::fromImage(image);
 }
 
 PictureBox::PictureBox(QWidget *parent, const QString &image) : QFrame(parent), m_image(image)

@@ -24,5 +24,6 @@ private:
     int m_deviceHeight = 0;
 };
 
-// Our images are PNG; reading them as such keeps Qt from loading every image plugin to ask it.
+// The built-in image made from the PNG file that `path` ends in (":/images/scale.png", say), as Qt would decode
+// that file; a null pixmap for no such image.
 QPixmap builtInImage(const QString &path);

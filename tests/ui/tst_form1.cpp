@@ -2,6 +2,7 @@
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
 #include "ui/images/grading_scale.h"
+#include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/x11_atoms.h"
 #include "window_fixture.h"
@@ -117,6 +118,8 @@ private slots:
     void messageBoxLooksLikeTheWindow();
     void accessibleNames();
     void picturesStaySharpWhenScaled();
+    void builtInImagesAreTheirFiles_data();
+    void builtInImagesAreTheirFiles();
 };
 
 void TstForm1::startsWithTbx1EmptyAndFocused()
@@ -635,7 +638,7 @@ void TstForm1::pixelsOfTheWindow()
     // Both pictures draw their image unscaled from the top-left corner of the inner area, cut at the right.
     const struct {
         const char *name, *image;
-    } pictures[] = {{"Picture1", ":/images/scale.png"}, {"Picture2", ":/images/logo.png"}};
+    } pictures[] = {{"Picture1", IMAGES_DIR "/scale.png"}, {"Picture2", IMAGES_DIR "/logo.png"}};
     for (const auto &p : pictures) {
         const QImage image(p.image);
         QVERIFY(!image.isNull());
@@ -856,7 +859,7 @@ void TstForm1::picturesStaySharpWhenScaled()
     const QImage drawn = drawGradingScale(factor, QString::fromUtf16(gradingScaleFamily), table.height());
     QCOMPARE(table, drawn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
     if (factor == 2) {
-        QImage builtIn(QStringLiteral(":/images/scale@2x.png"));
+        QImage builtIn(QStringLiteral(IMAGES_DIR "/scale@2x.png"));
         builtIn.setDevicePixelRatio(1);
         QCOMPARE(table, builtIn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
     }
@@ -898,11 +901,40 @@ void TstForm1::picturesStaySharpWhenScaled()
 
     // The logo, smoothly scaled, is the same design: brought back to its own size it differs little.
     const QImage logo = shot.copy(e->logo).scaled(109, 69, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage original = QImage(QStringLiteral(":/images/logo.png")).copy(0, 0, 109, 69).convertToFormat(
+    const QImage original = QImage(QStringLiteral(IMAGES_DIR "/logo.png")).copy(0, 0, 109, 69).convertToFormat(
         QImage::Format_RGB32);
     const double difference = meanDifference(logo, original);
     QVERIFY2(difference < 6, QByteArray::number(difference));
 }
 
 QTEST_MAIN(TstForm1)
+// The pixels compiled into the program are those of the PNG files they are made from, at the same ratio.
+void TstForm1::builtInImagesAreTheirFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("scale") << QStringLiteral("scale.png") << QSize(488, 237) << 1.0;
+    QTest::newRow("scale@2x") << QStringLiteral("scale@2x.png") << QSize(976, 474) << 2.0;
+    QTest::newRow("logo") << QStringLiteral("logo.png") << QSize(115, 69) << 1.0;
+    QTest::newRow("logo@2x") << QStringLiteral("logo@2x.png") << QSize(230, 138) << 2.0;
+    QTest::newRow("icon-16") << QStringLiteral("icon-16.png") << QSize(16, 16) << 1.0;
+    QTest::newRow("icon-32") << QStringLiteral("icon-32.png") << QSize(32, 32) << 1.0;
+    QTest::newRow("icon-48") << QStringLiteral("icon-48.png") << QSize(48, 48) << 1.0;
+}
+
+void TstForm1::builtInImagesAreTheirFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    const QPixmap builtIn = builtInImage(QStringLiteral(":/images/") + file);
+    QCOMPARE(builtIn.size(), size);
+    QCOMPARE(builtIn.devicePixelRatio(), ratio);
+    const QImage png(QStringLiteral(IMAGES_DIR "/") + file);
+    QCOMPARE(builtIn.toImage().convertToFormat(QImage::Format_ARGB32),
+             png.convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(builtInImage(QStringLiteral(":/images/none.png")).isNull());
+}
+
 #include "tst_form1.moc"
