@@ -58,7 +58,7 @@ struct ControlDescriptor {
     bool autoSize = false;                // a label exactly as large as its one-line caption
     bool resultGroup = false;             // shown and hidden with the results
     int tabIndex = -1;
-    std::string_view image = {};          // a picture box's built-in image, by resource name
+    std::string_view image = {};          // a picture box's built-in image, by the name of its file in ui/images
     std::u16string_view accessibleName = {};  // "%1" stands for the row number
     std::u16string_view accessibleDescription = {};
     int row = 0;                          // 1..10 for the controls of a course row
@@ -79,7 +79,7 @@ inline constexpr WindowDescriptor form1Window{
     .x = 3555, .y = 4080, .width = 12255, .height = 6975,
     .background = inactiveCaptionText,
     .font = {"Arial", 9, true},
-    .icons = {":/images/icon-16.png", ":/images/icon-32.png", ":/images/icon-48.png"},
+    .icons = {"icon-16.png", "icon-32.png", "icon-48.png"},
 };
 
 inline constexpr std::size_t form1ControlCount = 78;

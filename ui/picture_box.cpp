@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString gradingScale = QStringLiteral(":/images/scale.png");
+const QString gradingScale = QStringLiteral("scale.png");
 
 QString atDoubleRatio(QString image)
 {

@@ -24,6 +24,6 @@ private:
     int m_deviceHeight = 0;
 };
 
-// The built-in image made from the PNG file that `path` ends in (":/images/scale.png", say), as Qt would decode
+// The built-in image made from the PNG file of that name in ui/images ("scale.png", say), as Qt would decode
 // that file; a null pixmap for no such image.
 QPixmap builtInImage(const QString &path);

@@ -37,8 +37,8 @@ struct PictureStandIn {
 };
 
 constexpr PictureStandIn pictureStandIns[] = {
-    {":/images/logo.png", 115, 69, Qt::darkBlue},
-    {":/images/scale.png", 488, 237, Qt::white},
+    {"logo.png", 115, 69, Qt::darkBlue},
+    {"scale.png", 488, 237, Qt::white},
 };
 
 QPixmap standInFor(std::string_view image)

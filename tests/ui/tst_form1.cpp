@@ -928,13 +928,13 @@ void TstForm1::builtInImagesAreTheirFiles()
     QFETCH(QString, file);
     QFETCH(QSize, size);
     QFETCH(qreal, ratio);
-    const QPixmap builtIn = builtInImage(QStringLiteral(":/images/") + file);
+    const QPixmap builtIn = builtInImage(file);
     QCOMPARE(builtIn.size(), size);
     QCOMPARE(builtIn.devicePixelRatio(), ratio);
     const QImage png(QStringLiteral(IMAGES_DIR "/") + file);
     QCOMPARE(builtIn.toImage().convertToFormat(QImage::Format_ARGB32),
              png.convertToFormat(QImage::Format_ARGB32));
-    QVERIFY(builtInImage(QStringLiteral(":/images/none.png")).isNull());
+    QVERIFY(builtInImage(QStringLiteral("none.png")).isNull());
 }
 
 #include "tst_form1.moc"
