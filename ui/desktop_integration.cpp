@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -23,8 +25,51 @@ QString environment(const char *name)
     return qEnvironmentVariable(name);
 }
 
+bool socketAnswers(const QByteArray &path, bool abstract)
+{
+    sockaddr_un address{};
+    const qsizetype offset = abstract ? 1 : 0;  // an abstract name starts with a zero byte
+    if (path.isEmpty() || static_cast<std::size_t>(path.size() + offset) >= sizeof address.sun_path) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path + offset);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return answers;
+}
+
+// The display number of a display on this machine (":0", ":1.0", "unix:2"), or nothing for another host's.
+std::optional<int> localDisplayNumber(const QString &display)
+{
+    QStringView rest(display);
+    if (rest.startsWith(u"unix:")) {
+        rest = rest.sliced(4);
+    }
+    if (!rest.startsWith(u':')) {
+        return std::nullopt;
+    }
+    rest = rest.sliced(1);
+    if (const qsizetype screen = rest.indexOf(u'.'); screen >= 0) {
+        rest.truncate(screen);
+    }
+    bool ok = false;
+    const int number = rest.toInt(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+// A local X server is asked only whether its socket takes a connection (where libxcb would connect, abstract
+// first): a fraction of what opening an X connection costs at every start. Another host's display is opened.
 bool xServerAnswers(const QString &display)
 {
+    if (const std::optional<int> number = localDisplayNumber(display)) {
+        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(*number);
+        return socketAnswers(path, true) || socketAnswers(path, false);
+    }
     const QByteArray name = display.toLocal8Bit();
     xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
     const bool answers = xcb_connection_has_error(connection) == 0;
@@ -51,19 +96,7 @@ bool waylandAnswers()
     if (!environment("WAYLAND_SOCKET").isEmpty()) {
         return true;  // a compositor that started us handed over a connected socket
     }
-    const QByteArray path = waylandSocket().toLocal8Bit();
-    sockaddr_un address{};
-    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
-        return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::copy(path.begin(), path.end(), address.sun_path);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool answers = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0) {
-        close(fd);
-    }
-    return answers;
+    return socketAnswers(waylandSocket().toLocal8Bit(), false);
 }
 
 QString xDisplayName(const QString &requestedDisplay)
