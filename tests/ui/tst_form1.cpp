@@ -907,34 +907,29 @@ void TstForm1::picturesStaySharpWhenScaled()
     QVERIFY2(difference < 6, QByteArray::number(difference));
 }
 
-QTEST_MAIN(TstForm1)
 // The pixels compiled into the program are those of the PNG files they are made from, at the same ratio.
 void TstForm1::builtInImagesAreTheirFiles_data()
 {
+    // Sizes and ratios of the files themselves are tst_images' to check.
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<qreal>("ratio");
-    QTest::newRow("scale") << QStringLiteral("scale.png") << QSize(488, 237) << 1.0;
-    QTest::newRow("scale@2x") << QStringLiteral("scale@2x.png") << QSize(976, 474) << 2.0;
-    QTest::newRow("logo") << QStringLiteral("logo.png") << QSize(115, 69) << 1.0;
-    QTest::newRow("logo@2x") << QStringLiteral("logo@2x.png") << QSize(230, 138) << 2.0;
-    QTest::newRow("icon-16") << QStringLiteral("icon-16.png") << QSize(16, 16) << 1.0;
-    QTest::newRow("icon-32") << QStringLiteral("icon-32.png") << QSize(32, 32) << 1.0;
-    QTest::newRow("icon-48") << QStringLiteral("icon-48.png") << QSize(48, 48) << 1.0;
+    for (const char *file : {"scale.png", "scale@2x.png", "logo.png", "logo@2x.png", "icon-16.png", "icon-32.png",
+                             "icon-48.png"}) {
+        QTest::newRow(file) << QString::fromLatin1(file);
+    }
 }
 
 void TstForm1::builtInImagesAreTheirFiles()
 {
     QFETCH(QString, file);
-    QFETCH(QSize, size);
-    QFETCH(qreal, ratio);
     const QPixmap builtIn = builtInImage(file);
-    QCOMPARE(builtIn.size(), size);
-    QCOMPARE(builtIn.devicePixelRatio(), ratio);
     const QImage png(QStringLiteral(IMAGES_DIR "/") + file);
+    QVERIFY(!png.isNull());
+    QCOMPARE(builtIn.size(), png.size());
+    QCOMPARE(builtIn.devicePixelRatio(), png.devicePixelRatio());
     QCOMPARE(builtIn.toImage().convertToFormat(QImage::Format_ARGB32),
              png.convertToFormat(QImage::Format_ARGB32));
     QVERIFY(builtInImage(QStringLiteral("none.png")).isNull());
 }
 
+QTEST_MAIN(TstForm1)
 #include "tst_form1.moc"
