@@ -199,47 +199,36 @@ void remapOnStateRequests(QWidget *window)
 QString choosePlatform(const QString &requestedPlatform, const QString &requestedDisplay)
 {
     const QString requested = requestedPlatform.isEmpty() ? environment("QT_QPA_PLATFORM") : requestedPlatform;
+    // Unasked, X11 first: there the desktop's own frame is drawn, with the controls the window asks for.
+    QStringList platforms;
     if (requested.isEmpty()) {
-        const bool haveX = !xDisplayName(requestedDisplay).isEmpty();
-        const bool haveWayland = !environment("WAYLAND_DISPLAY").isEmpty() || !environment("WAYLAND_SOCKET").isEmpty();
-        // X11 first: there the desktop's own frame is drawn, with the controls the window asks for.
-        if (haveX && xServerAnswers(xDisplayName(requestedDisplay))) {
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            return {};
+        if (!xDisplayName(requestedDisplay).isEmpty()) {
+            platforms << QStringLiteral("xcb");
         }
-        if (haveWayland && waylandAnswers()) {
-            qputenv("QT_QPA_PLATFORM", "wayland");
-            return {};
+        if (!environment("WAYLAND_DISPLAY").isEmpty() || !environment("WAYLAND_SOCKET").isEmpty()) {
+            platforms << QStringLiteral("wayland");
         }
-        if (!haveX && !haveWayland) {
+        if (platforms.isEmpty()) {
             return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
         }
-        QStringList reasons;
-        if (haveX) {
-            reasons << noX(requestedDisplay);
-        }
-        if (haveWayland) {
-            reasons << noWayland();
-        }
-        return reasons.join(QStringLiteral(", and "));
+    } else {
+        // Qt tries a list of platforms in its order, "name:arguments" each; one that opens is enough.
+        platforms = requested.split(u';', Qt::SkipEmptyParts);
     }
-    // Qt tries a list of platforms in its order, "name:arguments" each; one that opens is enough.
     QStringList reasons;
-    for (const QString &entry : requested.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &entry : platforms) {
         const QString name = entry.section(u':', 0, 0);
-        if (name == u"xcb") {
-            if (xServerAnswers(xDisplayName(requestedDisplay))) {
-                return {};
-            }
-            reasons << noX(requestedDisplay);
-        } else if (name.startsWith(u"wayland")) {
-            if (waylandAnswers()) {
-                return {};
-            }
-            reasons << noWayland();
-        } else {
+        const bool isX = name == u"xcb";
+        if (!isX && !name.startsWith(u"wayland")) {
             return {};  // offscreen, vnc and the like: Qt knows best
         }
+        if (isX ? xServerAnswers(xDisplayName(requestedDisplay)) : waylandAnswers()) {
+            if (requested.isEmpty()) {
+                qputenv("QT_QPA_PLATFORM", name.toLatin1());
+            }
+            return {};
+        }
+        reasons << (isX ? noX(requestedDisplay) : noWayland());
     }
     return reasons.join(QStringLiteral(", and "));
 }

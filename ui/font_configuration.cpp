@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -148,11 +147,8 @@ QString fontFile(FcConfig *config, const char *family)
     if (!fonts || fonts->nfont == 0 || FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &file) != FcResultMatch) {
         return {};
     }
-    return QString::fromUtf8(reinterpret_cast<const char *>(file));
+    return QString::fromUtf8(chars(file));
 }
-
-// A font file the window uses, for the reload below.
-QString g_windowFontFile;
 
 // From the first text in a text box that the window's fonts cannot show: the system's own configuration, with
 // every installed font for fallback, and Qt's font lists read again from it.
@@ -193,6 +189,8 @@ private:
 
     static void useSystemConfiguration()
     {
+        // One of the window's own font files, for the reload below, while its configuration is still current.
+        const QString windowFont = fontFile(FcConfigGetCurrent(), neededFamilies[0]);
         FcConfig *system = FcInitLoadConfigAndFonts();
         if (!system) {
             return;
@@ -201,7 +199,7 @@ private:
         FcConfigDestroy(system);
         // Qt reads its font lists again, and forgets the fallbacks and fonts it found, only when an application
         // font is removed; adding one and removing it does that.
-        QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFont(g_windowFontFile));
+        QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFont(windowFont));
     }
 
     bool m_done = false;
@@ -236,6 +234,5 @@ void useWindowFontConfiguration()
     if (!FcConfigSetCurrent(config.get())) {
         return;
     }
-    g_windowFontFile = fontFile(config.get(), neededFamilies[0]);
     qAddPreRoutine(watchTextBoxes);
 }

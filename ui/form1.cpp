@@ -220,7 +220,8 @@ void Form1::buildControls(const QStringList &installedFamilies)
 // One control, its font set before its text so that the text is laid out once.
 QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const QStringList &installedFamilies)
 {
-    const QFont font = qFont(c.font.family.empty() ? form1Window.font : c.font, installedFamilies);
+    // Only for the controls that show text: frames and pictures take none.
+    const auto font = [&] { return qFont(c.font.family.empty() ? form1Window.font : c.font, installedFamilies); };
     switch (c.kind) {
     case ControlKind::Label: {
         auto *label = new QLabel(parent);
@@ -230,7 +231,7 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
         label->setAlignment(Qt::AlignTop | horizontal(c.align));
         setColours(label, QPalette::WindowText, colour(c.foreground), QPalette::Window, colour(c.background));
         label->setAutoFillBackground(true);
-        label->setFont(font);
+        label->setFont(font());
         label->setText(qString(c.caption));
         return label;
     }
@@ -240,7 +241,7 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
         box->setMaxLength(static_cast<int>(fieldLimit(field)));
         box->setAlignment(horizontal(c.align));
         setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
-        box->setFont(font);
+        box->setFont(font());
         box->setText(qString(m_state.text(field)));
         // textChanged, not textEdited: assistive tools write a field through setText.
         connect(box, &QLineEdit::textChanged, this,
@@ -264,7 +265,7 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
     case ControlKind::PushButton: {
         auto *button = new QPushButton(parent);
         setColours(button, QPalette::ButtonText, colour(c.foreground), QPalette::Button, colour(c.background));
-        button->setFont(font);
+        button->setFont(font());
         button->setText(qString(c.caption));
         button->setDefault(c.defaultButton);
         connect(button, &QPushButton::clicked, this, [this, command = c.command] { run(command); });

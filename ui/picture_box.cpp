@@ -19,11 +19,10 @@ QString atDoubleRatio(QString image)
 
 } // namespace
 
-QPixmap builtInImage(const QString &path)
+QPixmap builtInImage(const QString &file)
 {
-    const QStringView file = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
     const auto found = std::find_if(embeddedImages.begin(), embeddedImages.end(),
-                                    [file](const EmbeddedImage &image) { return file == image.file; });
+                                    [&file](const EmbeddedImage &image) { return QStringView(file) == image.file; });
     if (found == embeddedImages.end()) {
         return {};
     }

@@ -26,4 +26,4 @@ private:
 
 // The built-in image made from the PNG file of that name in ui/images ("scale.png", say), as Qt would decode
 // that file; a null pixmap for no such image.
-QPixmap builtInImage(const QString &path);
+QPixmap builtInImage(const QString &file);

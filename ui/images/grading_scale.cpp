@@ -13,7 +13,6 @@ namespace {
 
 // Geometry in pixels at ratio 1.
 constexpr int imageWidth = 488;
-constexpr int imageHeight = 237;
 constexpr std::array columnRules{0, 112, 229, 348};
 constexpr std::array textStarts{9, 165, 279, 357};
 constexpr int headerRule = 32;
