@@ -1,4 +1,6 @@
 // Checks the built-in image files: sizes, colours, the grading table's rules and text placement, the icon set.
+#include "table_pixels.h"
+
 #include <QFile>
 #include <QImage>
 #include <QSet>
@@ -26,51 +28,14 @@ QImage load(const QString &name)
     return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
 }
 
-bool isBlack(const QImage &image, int x, int y)
-{
-    return image.pixel(x, y) == 0xff000000;
-}
-
-QList<int> fullBlackColumns(const QImage &image)
-{
-    QList<int> columns;
-    for (int x = 0; x < image.width(); ++x) {
-        int y = 0;
-        while (y < image.height() && isBlack(image, x, y)) {
-            ++y;
-        }
-        if (y == image.height()) {
-            columns.append(x);
-        }
-    }
-    return columns;
-}
-
-QList<int> fullBlackRows(const QImage &image)
-{
-    QList<int> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        int x = 0;
-        while (x < image.width() && isBlack(image, x, y)) {
-            ++x;
-        }
-        if (x == image.width()) {
-            rows.append(y);
-        }
-    }
-    return rows;
-}
-
 // The rules drawn `scale` pixels wide from each position.
 QList<int> widened(const QList<int> &positions, int scale)
 {
-    QList<int> pixels;
-    for (int position : positions) {
-        for (int i = 0; i < scale; ++i) {
-            pixels.append(position * scale + i);
-        }
+    QList<int> starts;
+    for (const int position : positions) {
+        starts.append(position * scale);
     }
-    return pixels;
+    return ruleLines(starts, scale);
 }
 
 QList<int> expectedColumnRules()
@@ -226,8 +191,8 @@ void TstImages::scaleRules()
     const QImage image = load(file);
     QVERIFY(!image.isNull());
     // Exactly these columns and rows are black from edge to edge: the rules, `scale` pixels wide, and no others.
-    QCOMPARE(fullBlackColumns(image), widened(expectedColumnRules(), scale));
-    QCOMPARE(fullBlackRows(image), widened(expectedRowRules(), scale));
+    QCOMPARE(solidLines(image, Qt::Vertical), widened(expectedColumnRules(), scale));
+    QCOMPARE(solidLines(image, Qt::Horizontal), widened(expectedRowRules(), scale));
     QCOMPARE(expectedRowRules().last() * scale + scale, image.height());
 }
 
@@ -258,8 +223,8 @@ void TstImages::doubleScaleDoublesTheRules()
     const QImage twice = load(QStringLiteral("scale@2x.png"));
     QVERIFY(!single.isNull() && !twice.isNull());
     QCOMPARE(twice.size(), single.size() * 2);
-    QCOMPARE(fullBlackColumns(twice), widened(fullBlackColumns(single), 2));
-    QCOMPARE(fullBlackRows(twice), widened(fullBlackRows(single), 2));
+    QCOMPARE(solidLines(twice, Qt::Vertical), widened(solidLines(single, Qt::Vertical), 2));
+    QCOMPARE(solidLines(twice, Qt::Horizontal), widened(solidLines(single, Qt::Horizontal), 2));
 }
 
 void TstImages::bodyTextPlacement()

@@ -1,6 +1,7 @@
 // Qt Test of the real window on Qt's X11 platform: what a user sees after keys, clicks and messages.
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
+#include "tests/images/table_pixels.h"
 #include "ui/images/grading_scale.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
@@ -704,41 +705,6 @@ const ScaledPictures scaledPictures[] = {
      {96, 147, 198, 249, 300, 351, 402, 453, 504, 555, 606, 657, 708}},
 };
 
-bool black(const QImage &image, int x, int y)
-{
-    return image.pixel(x, y) == 0xff000000;
-}
-
-// The columns (or, transposed, the rows) that are black from edge to edge.
-QList<int> solidLines(const QImage &image, bool columns)
-{
-    const int lines = columns ? image.width() : image.height();
-    const int length = columns ? image.height() : image.width();
-    QList<int> solid;
-    for (int line = 0; line < lines; ++line) {
-        int i = 0;
-        while (i < length && (columns ? black(image, line, i) : black(image, i, line))) {
-            ++i;
-        }
-        if (i == length) {
-            solid.append(line);
-        }
-    }
-    return solid;
-}
-
-template <std::size_t n>
-QList<int> ruleLines(const std::array<int, n> &starts, int rule)
-{
-    QList<int> lines;
-    for (int start : starts) {
-        for (int i = 0; i < rule; ++i) {
-            lines.append(start + i);
-        }
-    }
-    return lines;
-}
-
 // The characters in a cell, left to right: each a connected group of black pixels, cut to its bounds.
 QList<QImage> characters(const QImage &image, const QRect &cell)
 {
@@ -747,7 +713,7 @@ QList<QImage> characters(const QImage &image, const QRect &cell)
     seen.fill(0);
     for (int y = cell.top(); y <= cell.bottom(); ++y) {
         for (int x = cell.left(); x <= cell.right(); ++x) {
-            if (!black(image, x, y) || seen.pixel(x, y) != 0xff000000) {
+            if (!isBlack(image, x, y) || seen.pixel(x, y) != 0xff000000) {
                 continue;
             }
             QList<QPoint> group{{x, y}}, todo{{x, y}};
@@ -757,7 +723,7 @@ QList<QImage> characters(const QImage &image, const QRect &cell)
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const QPoint q = p + QPoint(dx, dy);
-                        if (cell.contains(q) && black(image, q.x(), q.y()) && seen.pixel(q) == 0xff000000) {
+                        if (cell.contains(q) && isBlack(image, q.x(), q.y()) && seen.pixel(q) == 0xff000000) {
                             seen.setPixel(q, 0xffffffff);
                             group.append(q);
                             todo.append(q);
@@ -788,7 +754,7 @@ QList<QImage> characters(const QImage &image, const QRect &cell)
 // A plus sign: about square, with a bar across its full width and one down its full height.
 bool isPlus(const QImage &glyph)
 {
-    const QList<int> across = solidLines(glyph, false), down = solidLines(glyph, true);
+    const QList<int> across = solidLines(glyph, Qt::Horizontal), down = solidLines(glyph, Qt::Vertical);
     return glyph.width() >= 5 && std::abs(glyph.width() - glyph.height()) <= 1 + glyph.width() / 4 &&
            !across.isEmpty() && !down.isEmpty();
 }
@@ -865,8 +831,8 @@ void TstForm1::picturesStaySharpWhenScaled()
     }
 
     // Every rule at its scaled place, all equally thick, and no other line solid from edge to edge.
-    QCOMPARE(solidLines(table, true), ruleLines(e->columns, e->rule));
-    QCOMPARE(solidLines(table, false), ruleLines(e->rows, e->rule));
+    QCOMPARE(solidLines(table, Qt::Vertical), ruleLines(e->columns, e->rule));
+    QCOMPARE(solidLines(table, Qt::Horizontal), ruleLines(e->rows, e->rule));
 
     // Whole characters: each plus has both its bars, and a character looks the same wherever it stands.
     const auto cell = [&](int row, int column) {
