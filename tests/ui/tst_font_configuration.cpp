@@ -76,8 +76,8 @@ QStringList drawingFamilies(const QString &text, const QFont &font)
     return families;
 }
 
-// A family of the system's configuration that the window's own leaves out.
-const QString systemOnlyFamily = QStringLiteral("DejaVu Sans");
+// A family of the system's configuration that the window's own leaves out, with the glyphs Liberation lacks
+// (fonts-droid-fallback, in the test packages).
 const QString cjkFamily = QStringLiteral("Droid Sans Fallback");
 
 } // namespace
@@ -116,7 +116,7 @@ void TstFontConfiguration::nothingLeaksIntoOtherProcesses()
     QProcess fcList;
     fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")});
     QVERIFY(fcList.waitForFinished(60000));
-    QVERIFY(QString::fromUtf8(fcList.readAllStandardOutput()).contains(systemOnlyFamily));
+    QVERIFY(QString::fromUtf8(fcList.readAllStandardOutput()).contains(cjkFamily));
 }
 
 void TstFontConfiguration::systemConfigurationWhereTheEnvironmentNamesOne_data()
@@ -141,7 +141,6 @@ void TstFontConfiguration::systemConfigurationWhereTheEnvironmentNamesOne()
         environment.insert(variable, value);
     }
     const Report report = runReport(environment);
-    QCOMPARE(report.families.contains(systemOnlyFamily), systemFonts);
     QCOMPARE(report.families.contains(cjkFamily), systemFonts);
     QVERIFY(report.families.contains(QStringLiteral("Liberation Sans")));
 
