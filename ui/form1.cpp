@@ -31,11 +31,6 @@ QString qString(std::string_view text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int pixels(int twips)
-{
-    return twips / twipsPerPixel;
-}
-
 QRect pixelRect(int x, int y, int width, int height)
 {
     return {pixels(x), pixels(y), pixels(width), pixels(height)};

@@ -12,6 +12,11 @@
 // 15 twips make one pixel at 96 dpi, and one device-independent pixel at any scale.
 inline constexpr int twipsPerPixel = 15;
 
+constexpr int pixels(int twips)
+{
+    return twips / twipsPerPixel;
+}
+
 enum class ControlKind : std::uint8_t { Label, TextBox, Frame, PictureBox, PushButton };
 
 // A desktop colour role, or an RGB value written red first (0xC0C0FF is light blue).

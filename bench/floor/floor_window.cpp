@@ -5,6 +5,7 @@
 
 #include "logic/calculator_state.h"
 #include "ui/form1_layout.h"
+#include "ui/qt_text.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -18,16 +19,6 @@
 #include <map>
 
 namespace {
-
-QString qString(std::u16string_view text)
-{
-    return QStringView(text).toString();
-}
-
-int pixels(int twips)
-{
-    return twips / twipsPerPixel;
-}
 
 // The built-in images' sizes: the floor shows pixmaps as large as they are, filled at run time.
 struct PictureStandIn {
@@ -54,12 +45,10 @@ QPixmap standInFor(std::string_view image)
 }
 
 // A text box starts with its field's text from a fresh sheet, cut to the field's limit.
-QLineEdit *textBox(QWidget *parent, std::string_view name, const CalculatorState &sheet)
+QLineEdit *textBox(QWidget *parent, FieldId field, const CalculatorState &sheet)
 {
-    const auto field = std::find_if(allFields.begin(), allFields.end(),
-                                    [&](FieldId f) { return fieldName(f) == name; });
-    auto *box = new QLineEdit(qString(sheet.text(*field)), parent);
-    box->setMaxLength(static_cast<int>(fieldLimit(*field)));
+    auto *box = new QLineEdit(qString(sheet.text(field)), parent);
+    box->setMaxLength(static_cast<int>(fieldLimit(field)));
     return box;
 }
 
@@ -69,7 +58,7 @@ QWidget *control(const ControlDescriptor &c, QWidget *parent, const CalculatorSt
     case ControlKind::Label:
         return new QLabel(qString(c.caption), parent);
     case ControlKind::TextBox:
-        return textBox(parent, c.name, sheet);
+        return textBox(parent, *c.field, sheet);
     case ControlKind::Frame: {
         auto *frame = new QFrame(parent);
         frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -83,7 +72,7 @@ QWidget *control(const ControlDescriptor &c, QWidget *parent, const CalculatorSt
     }
     case ControlKind::PushButton: {
         auto *button = new QPushButton(qString(c.caption), parent);
-        button->setDefault(c.name == "btn_ok");
+        button->setDefault(c.defaultButton);
         return button;
     }
     }
