@@ -26,11 +26,6 @@
 
 namespace {
 
-QString qString(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QRect pixelRect(int x, int y, int width, int height)
 {
     return {pixels(x), pixels(y), pixels(width), pixels(height)};

@@ -1,4 +1,4 @@
-// The sheet's texts as Qt strings, unit for unit.
+// The sheet's and the tables' texts as Qt strings.
 #pragma once
 
 #include <QString>
@@ -10,4 +10,10 @@
 inline QString qString(std::u16string_view text)
 {
     return QStringView(text).toString();
+}
+
+// The tables' names and resource texts, which are ASCII.
+inline QString qString(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -84,7 +84,7 @@ QString fieldText(const CalculatorState &state, FieldId field)
 
 QString name(FieldId field)
 {
-    return QString::fromLatin1(fieldName(field).data(), static_cast<qsizetype>(fieldName(field).size()));
+    return qString(fieldName(field));
 }
 
 // One Form1 and what the fixture saw of it: the messages it opened, whether it ended, and the first
@@ -97,7 +97,7 @@ public:
             m_boxes[fieldIndex(field)] = form.findChild<QLineEdit *>(name(field));
         }
         for (const ControlDescriptor &c : form1Controls) {
-            const QString controlName = QString::fromLatin1(c.name.data(), static_cast<qsizetype>(c.name.size()));
+            const QString controlName = qString(c.name);
             QWidget *control = form.findChild<QWidget *>(controlName);
             controls.push_back(control);
             if (c.resultGroup) {
