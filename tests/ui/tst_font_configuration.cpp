@@ -16,11 +16,6 @@
 
 namespace {
 
-void noMessage(QMessageBox &box)
-{
-    QFAIL(qPrintable(QStringLiteral("unexpected message: ") + box.text()));
-}
-
 // What a run of this program sees, written by `--report DIR`: its font families, one a line, and the window.
 struct Report {
     QStringList families;
@@ -34,7 +29,7 @@ QImage windowPixels(Form1 &form)
 
 int writeReport(const QString &dir)
 {
-    WindowFixture w(noMessage);
+    WindowFixture w;
     QFile families(dir + QStringLiteral("/families.txt"));
     if (!families.open(QIODevice::WriteOnly) ||
         families.write(QFontDatabase::families().join(u'\n').toUtf8()) < 0 ||
@@ -100,7 +95,7 @@ void TstFontConfiguration::windowDrawsWithItsFamilies()
     QCOMPARE(QFontDatabase::families(),
              QStringList({QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
                           QStringLiteral("Monospace"), QStringLiteral("Sans Serif"), QStringLiteral("Serif")}));
-    WindowFixture w(noMessage);
+    WindowFixture w;
     for (const char *name : {"Form1", "tbx1", "c10", "t5", "tbx_gpa", "Label34", "Label36", "btn_ok", "tc"}) {
         QCOMPARE(QFontInfo(w.control(QString::fromLatin1(name))->font()).family(), QStringLiteral("Liberation Sans"));
     }
@@ -144,7 +139,7 @@ void TstFontConfiguration::systemConfigurationWhereTheEnvironmentNamesOne()
     QCOMPARE(report.families.contains(cjkFamily), systemFonts);
     QVERIFY(report.families.contains(QStringLiteral("Liberation Sans")));
 
-    WindowFixture w(noMessage);
+    WindowFixture w;
     const QImage here = windowPixels(w.form);
     QCOMPARE(report.window.convertToFormat(QImage::Format_RGB32), here);
 }
@@ -157,7 +152,7 @@ void TstFontConfiguration::pastedTextFallsBack()
     };
     // A full-width digit first, then a Chinese character, once the system's fonts are there.
     const Case cases[] = {{"tbx1", QStringLiteral("\uFF11")}, {"tbx2", QStringLiteral("\u4E2D")}};
-    WindowFixture w(noMessage);
+    WindowFixture w;
     QVERIFY(!QFontDatabase::families().contains(cjkFamily));
     for (const Case &c : cases) {
         QGuiApplication::clipboard()->setText(c.text);

@@ -18,7 +18,13 @@ class WindowFixture {
 public:
     using Recorder = std::function<void(QMessageBox &)>;
 
-    explicit WindowFixture(Recorder record) : ended(&form, &Form1::programEnded), m_record(std::move(record))
+    // For a test that expects no message box: one fails it.
+    static void failOnMessage(QMessageBox &box)
+    {
+        QFAIL(qPrintable(QStringLiteral("unexpected message: ") + box.text()));
+    }
+
+    explicit WindowFixture(Recorder record = failOnMessage) : ended(&form, &Form1::programEnded), m_record(std::move(record))
     {
         QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] { closeMessage(); });
         m_watch.start(5);

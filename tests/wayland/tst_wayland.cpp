@@ -18,7 +18,7 @@ private slots:
 
     void opensWithTitleAndFixedSize()
     {
-        WindowFixture window(unexpectedMessage);
+        WindowFixture window;
         // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
         QTRY_VERIFY(window.form.isActiveWindow());
         QCOMPARE(window.form.windowTitle(), QStringLiteral("Ostrevin \"GPA\" Calculation System"));
@@ -32,7 +32,7 @@ private slots:
 
     void workedExample()
     {
-        WindowFixture window(unexpectedMessage);
+        WindowFixture window;
         // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
         QTRY_VERIFY(window.form.isActiveWindow());
         window.workedExample();
@@ -52,7 +52,7 @@ private slots:
     void titleBarRequestsKeepTheWindow()
     {
         QFETCH(Qt::WindowState, state);
-        WindowFixture window(unexpectedMessage);
+        WindowFixture window;
         // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
         QTRY_VERIFY(window.form.isActiveWindow());
         keepWindowReachable(&window.form);
@@ -72,12 +72,6 @@ private slots:
         QCOMPARE(window.text(QStringLiteral("c1")), QStringLiteral("3"));
         window.click(QStringLiteral("btn_ok"));
         QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.4"));
-    }
-
-private:
-    static void unexpectedMessage(const QMessageBox &box)
-    {
-        QFAIL(qPrintable(QStringLiteral("unexpected message: ") + box.text()));
     }
 };
 
