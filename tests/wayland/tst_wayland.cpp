@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
-class TestWayland : public QObject {
+class TstWayland : public QObject {
     Q_OBJECT
 
 private slots:
@@ -75,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWayland)
+QTEST_MAIN(TstWayland)
 #include "tst_wayland.moc"
