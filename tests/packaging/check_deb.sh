@@ -80,6 +80,11 @@ for deb in "${debs[@]}"; do
         fail "$deb differs between the builds (diffoscope shows how)"
     fi
 done
+# dpkg-deb gives the files made by the build no later time than the changelog's date (SOURCE_DATE_EPOCH), but
+# leaves earlier times alone.
+if ((failures)) && (($(dpkg-parsechangelog -l "$first/debian/changelog" -STimestamp) > $(date +%s))); then
+    echo "debian/changelog is dated in the future, so the files the builds made keep the times they were made at"
+fi
 deb=$work/first/${debs[0]}
 dbgsym=$work/first/${debs[1]}
 
@@ -158,7 +163,7 @@ if [[ $stack_clash != yes* ]]; then
 fi
 control_flow=$(item "Control flow integrity")
 if [[ $arch == amd64 || $arch == i386 ]] && [[ $control_flow != yes* ]]; then
-    start=$(gcc -print-file-name=Scrt1.o)
+    start=$(realpath "$(gcc -print-file-name=Scrt1.o)")
     if readelf --notes "$start" | grep -q 'x86 feature: IBT, SHSTK'; then
         fail "hardening-check: Control flow integrity: $control_flow, though $start carries the mark"
     else
