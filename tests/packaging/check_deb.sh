@@ -45,8 +45,10 @@ build() {
     (
         cd "$tree"
         umask "$mask"
+        # Only ./test's mark is kept from the caller's environment, so that it still finds what outlives a build.
         "${offline[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent TZ="$tz" LC_ALL="$locale" \
-            DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc "$@"
+            ${GPA_TEST_RUN:+GPA_TEST_RUN="$GPA_TEST_RUN"} DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+            dpkg-buildpackage -us -uc "$@"
     ) >"$log" 2>&1
 }
 
@@ -131,7 +133,7 @@ fi
 lintian_report=$(lintian --pedantic -E -I --fail-on error,warning,info,pedantic,experimental \
     "$work/first/${stem}_$arch.changes" 2>&1) || fail "lintian failed"
 echo "lintian --pedantic -E -I on the .changes, .dsc and .debs:"
-echo "${lintian_report:-  (nothing to say)}"
+grep -v "^running with root privileges" <<<"${lintian_report:-  (nothing to say)}" || true
 grep -q '^[EWIPXO]: ' <<<"$lintian_report" && fail "lintian has something to say"
 
 # hardening-check on the installed program. Two items can only be found in the code the program happens to
@@ -174,4 +176,4 @@ fi
 printf 'compile units: %s\n' "${producers[@]}"
 
 ((failures == 0)) || { echo "$failures failures; the builds' logs are $work/first.log and $work/second.log"; exit 1; }
-echo "PASS: $stem built twice the same, offline; lintian and hardening-check clean"
+echo "PASS: $stem built twice the same, offline; lintian clean; hardening-check as above"
