@@ -130,10 +130,14 @@ if readelf --dynamic "$program" | grep -E 'R(UN)?PATH'; then
     fail "the installed program carries a library search path"
 fi
 
+lintian_status=0
 lintian_report=$(lintian --pedantic -E -I --fail-on error,warning,info,pedantic,experimental \
-    "$work/first/${stem}_$arch.changes" 2>&1) || fail "lintian failed"
+    "$work/first/${stem}_$arch.changes" 2>&1) || lintian_status=$?
+# It warns that it runs as root, as under ./test; that is not about the package.
+lintian_report=$(grep -v '^running with root privileges' <<<"$lintian_report" || true)
+((lintian_status == 0)) || fail "lintian exited with $lintian_status"
 echo "lintian --pedantic -E -I on the .changes, .dsc and .debs:"
-grep -v "^running with root privileges" <<<"${lintian_report:-  (nothing to say)}" || true
+echo "${lintian_report:-  (nothing to say)}"
 grep -q '^[EWIPXO]: ' <<<"$lintian_report" && fail "lintian has something to say"
 
 # hardening-check on the installed program. Two items can only be found in the code the program happens to
