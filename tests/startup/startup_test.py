@@ -8,12 +8,9 @@ the tests and the installed one in the package's autopkgtest.
 import os
 import subprocess
 import sys
-import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
+from atspi_program import Atspi, Failure, children, run_program, text, wait_for  # noqa: E402
 
 TITLE = 'Ostrevin "GPA" Calculation System'
 PATIENCE = 30.0  # seconds for each thing to appear; a start takes about one
@@ -24,35 +21,12 @@ RESULTS = {"Total credit hours": "7", "Total grade points": "24.3", "GPA": "3.47
 TAB, RETURN, ESCAPE = 0xFF09, 0xFF0D, 0xFF1B
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, program):
-    deadline = time.monotonic() + PATIENCE
-    while not (found := probe()):
-        if program.poll() is not None:
-            raise Failure(f"{what}: the program ended first, with status {program.returncode}")
-        if time.monotonic() > deadline:
-            raise Failure(f"{what}: not seen within {PATIENCE:.0f} s")
-        time.sleep(0.05)
-    return found
-
-
-def children(node):
-    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
-
-
 def text_boxes(node, found):
-    for child in filter(None, children(node)):
+    for child in children(node):
         if child.get_role() == Atspi.Role.TEXT:
             found.setdefault(child.get_name(), child)
         text_boxes(child, found)
     return found
-
-
-def text(box):
-    return Atspi.Text.get_text(box, 0, Atspi.Text.get_character_count(box))
 
 
 def focused(box):
@@ -63,28 +37,29 @@ def press(keysym):
     Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
 
 
-def run(program):
+def check(program):
     def window():
-        for application in filter(None, children(Atspi.get_desktop(0))):
-            for candidate in filter(None, children(application)):
+        for application in children(Atspi.get_desktop(0)):
+            for candidate in children(application):
                 if candidate.get_name() == TITLE:
                     return candidate
         return None
 
-    boxes = text_boxes(wait_for(f"the window {TITLE!r}", window, program), {})
+    boxes = text_boxes(wait_for(f"the window {TITLE!r}", window, program, PATIENCE), {})
     missing = [name for name, _ in TYPED if name not in boxes] + [name for name in RESULTS if name not in boxes]
     if missing:
         raise Failure(f"no text boxes named {missing}; the window has {sorted(boxes)}")
     for step, (name, typed) in enumerate(TYPED):
         box = boxes[name]
-        wait_for(f"{name!r} focused", lambda: focused(box), program)
+        wait_for(f"{name!r} focused", lambda: focused(box), program, PATIENCE)
         Atspi.generate_keyboard_event(0, typed, Atspi.KeySynthType.STRING)
-        wait_for(f"{name!r} reading {typed!r} (it reads {text(box)!r})", lambda: text(box) == typed, program)
+        wait_for(lambda: f"{name!r} reading {typed!r} (it reads {text(box)!r})", lambda: text(box) == typed,
+                 program, PATIENCE)
         if step + 1 < len(TYPED):
             press(TAB)
     press(RETURN)
     gpa = boxes["GPA"]
-    wait_for(f"the GPA after Enter (it reads {text(gpa)!r})", lambda: text(gpa) != "", program)
+    wait_for("the GPA after Enter", lambda: text(gpa) != "", program, PATIENCE)
     shown = {name: text(boxes[name]) for name in RESULTS}
     print(f"after Enter: {shown}")
     if shown != RESULTS:
@@ -98,23 +73,5 @@ def run(program):
         raise Failure(f"the program ended with status {status} after Esc")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    Atspi.get_desktop(0)  # starts the accessibility bus, so it is there when the program looks for it
-    program = subprocess.Popen([sys.argv[1]], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-    try:
-        run(program)
-    except (Failure, GLib.Error) as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-    print("PASS: the worked example gives 3.471, and Esc ends the program with status 0")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_program(check, "the worked example gives 3.471, and Esc ends the program with status 0", __doc__))
