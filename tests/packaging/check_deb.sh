@@ -61,14 +61,17 @@ build "$first" "$work/first.log" UTC C.UTF-8 022 -F &
 first_build=$!
 build "$second" "$work/second.log" XYZ-14 C 002 -b &
 second_build=$!
+# Both are waited for, so that neither outlives the check when the other fails.
+built=1
 for name in first second; do
     pid_var=${name}_build
     if ! wait "${!pid_var}"; then
         tail -n 60 "$work/$name.log"
         echo "FAIL: the $name build failed; its log is $work/$name.log"
-        exit 1
+        built=
     fi
 done
+[[ -n $built ]] || exit 1
 
 stem=${package}_${version}
 debs=("${stem}_$arch.deb" "$package-dbgsym_${version}_$arch.deb")
