@@ -1,4 +1,4 @@
-# Sourced by bench/desktop-startup: a minimal install's fonts, made without uninstalling anything.
+# Sourced by the start-up benchmarks: a minimal install's fonts, made without uninstalling anything.
 #
 # minimal_fonts STATE COMMAND... runs the command in a mount namespace of its own in which the system's font
 # folder holds only Liberation and Droid's fallback font (fonts-liberation, fonts-droid-fallback: what a minimal
