@@ -7,7 +7,8 @@
 // the user names in QT_QPA_PLATFORMTHEME is still loaded, as asked.
 void leaveOutDesktopTheme();
 
-// Call once the QApplication exists. On X11, the double-click interval, the cursor's blink and the drag distance
-// that the desktop publishes through XSETTINGS (GNOME, Xfce, MATE, Cinnamon and KDE's bridge do), as the GTK
-// theme would have read them; where no desktop publishes them, Qt's own values stay.
+// Call once the QApplication exists. On X11 (Xwayland included), the double-click interval, the cursor's blink
+// and the drag distance that the desktop's settings manager publishes through XSETTINGS, as GNOME's, Xfce's,
+// MATE's and Cinnamon's do, and as the GTK theme would have read them; where none publishes them, Qt's own
+// values stay.
 void followDesktopTimings();
