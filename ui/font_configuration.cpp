@@ -14,6 +14,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -197,6 +198,9 @@ struct FontFolders {
     Environment environment;
     std::vector<std::pair<std::string, long long>> checked;
     std::vector<std::string> window;
+    // Whether every time checked was older than the look: a folder changed while it was being read would keep
+    // its new time with what was read before the change, and what was read must not be kept.
+    bool settled = true;
 
     bool upToDate() const
     {
@@ -275,6 +279,10 @@ void writeFolders(const QString &path, const FontFolders &folders)
 // window's families, wherever a rule file put them, and every file and folder that decided it.
 std::optional<FontFolders> lookAtSystem()
 {
+    // A second's margin for file systems whose times are coarser than the clock.
+    timespec clock {};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    const long long began = (static_cast<long long>(clock.tv_sec) - 1) * 1'000'000'000 + clock.tv_nsec;
     const UniqueConfig system(FcInitLoadConfigAndFonts());
     if (!system) {
         return std::nullopt;
@@ -290,6 +298,7 @@ std::optional<FontFolders> lookAtSystem()
     }
     for (const std::string &path : checked) {
         found.checked.emplace_back(path, changeTime(path));
+        found.settled = found.settled && found.checked.back().second < began;
     }
 
     std::set<std::string> window;
@@ -392,7 +401,9 @@ void useWindowFontConfiguration()
         if (!folders) {
             return;
         }
-        writeFolders(record, *folders);
+        if (folders->settled) {
+            writeFolders(record, *folders);
+        }
     }
     if (!parseSystemRules(config.get(), systemFile) || !parse(config.get(), windowRules(systemFile, folders->window)) ||
         !FcConfigBuildFonts(config.get())) {

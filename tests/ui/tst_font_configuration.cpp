@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -160,6 +164,7 @@ private slots:
     void sameWindowWhateverWasKeptOfEarlierStarts();
     void typefaceInstalledOrRemovedIsSeenAtTheNextStart_data();
     void typefaceInstalledOrRemovedIsSeenAtTheNextStart();
+    void nothingKeptOfAFolderChangedWhileItLooked();
     // Last: the first pasted character that the window's fonts lack brings in the system's configuration.
     void pastedTextFallsBack();
 };
@@ -329,6 +334,35 @@ void TstFontConfiguration::typefaceInstalledOrRemovedIsSeenAtTheNextStart()
     QVERIFY(!after.families.contains(QStringLiteral("Arial")));
     QCOMPARE(after.controls, before.controls);
     QCOMPARE(after.window, before.window);
+}
+
+// A font folder whose time is not yet past, as when a font is installed while the program starts: what was read
+// of it may be from before the change, so nothing is kept, and the next start looks again.
+void TstFontConfiguration::nothingKeptOfAFolderChangedWhileItLooked()
+{
+    QTemporaryDir home;
+    const QString fonts = home.filePath(QStringLiteral("data/fonts"));
+    QVERIFY(QDir().mkpath(fonts));
+    const auto setTime = [&](time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        return utimensat(AT_FDCWD, QFile::encodeName(fonts).constData(), times, 0) == 0;
+    };
+    QVERIFY(setTime(time(nullptr) + 3600));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    const QString record = home.filePath(QStringLiteral("cache/" GPA_PACKAGE "/font-folders"));
+
+    WindowFixture w;
+    const QImage here = windowPixels(w.form);
+    const Report changing = runReport(environment);
+    QCOMPARE(changing.window, here);
+    QVERIFY(!QFile::exists(record));
+
+    QVERIFY(setTime(time(nullptr) - 3600));
+    const Report settled = runReport(environment);
+    QCOMPARE(settled.window, here);
+    QVERIFY(QFile::exists(record));
 }
 
 // Characters that no font of the window has, pasted into two boxes: each is drawn from a system font that has
