@@ -2,18 +2,26 @@
 #include "ui/font_configuration.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +32,9 @@ constexpr std::array keptFamilies = {"Arial", "MS Sans Serif", "Liberation Sans"
 // Without these the window would draw in whatever the system picks, so then the system picks everything.
 constexpr std::array neededFamilies = {"Liberation Sans", "Liberation Serif"};
 
-// PDF readers' character maps and the X server's encodings, which Debian keeps under its font folder.
-constexpr std::array prunedFolders = {"cmap", "cMap", "X11/encodings", "X11/util"};
+// The environment that decides where fontconfig looks for the user's configuration, fonts and caches.
+constexpr std::array placeVariables = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                       "FONTCONFIG_SYSROOT"};
 
 struct FcPatternDeleter {
     void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
@@ -40,6 +49,9 @@ struct FcConfigDeleter {
     void operator()(FcConfig *config) const { FcConfigDestroy(config); }
 };
 using UniqueConfig = std::unique_ptr<FcConfig, FcConfigDeleter>;
+struct FcStrListDeleter {
+    void operator()(FcStrList *list) const { FcStrListDone(list); }
+};
 
 const char *chars(const FcChar8 *text)
 {
@@ -70,19 +82,27 @@ std::string systemConfigurationFile(FcConfig *config)
     return path;
 }
 
-// The system's main file without its includes, which would bring in every rule file: its font folders and
-// cache folders, so that the fonts are found where the system keeps them and read from the caches that fc-cache
-// wrote, and its few rules of its own.
-bool parseSystemFolders(FcConfig *config, const std::string &systemFile)
+// The system's main file without its includes, which would bring in every rule file, and without its font
+// folders, of which only those that hold the window's families are read: its cache folders, so that the fonts
+// are read from the caches that fc-cache wrote, and its few rules of its own.
+bool parseSystemRules(FcConfig *config, const std::string &systemFile)
 {
     QFile file(QString::fromStdString(systemFile));
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
     std::string text = file.readAll().toStdString();
-    for (std::size_t start; (start = text.find("<include")) != std::string::npos;) {
-        const std::size_t end = text.find("</include>", start);
-        text.erase(start, end == std::string::npos ? std::string::npos : end - start + sizeof "</include>" - 1);
+    for (const std::string element : {"include", "dir"}) {
+        const std::string end = "</" + element + ">";
+        for (std::size_t start = 0; (start = text.find("<" + element, start)) != std::string::npos;) {
+            const char next = text[start + element.size() + 1];
+            if (next != '>' && next != ' ' && next != '\t' && next != '\n') {
+                ++start;  // another element whose name begins the same
+                continue;
+            }
+            const std::size_t stop = text.find(end, start);
+            text.erase(start, stop == std::string::npos ? std::string::npos : stop - start + end.size());
+        }
     }
     return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcTrue);
 }
@@ -97,7 +117,8 @@ bool isRenderingRule(const std::string &file)
            file == "51-local.conf";
 }
 
-std::string windowRules(const std::string &systemFile)
+// The folders that hold the window's families, the rendering rules, and the families kept of those folders.
+std::string windowRules(const std::string &systemFile, const std::vector<std::string> &folders)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -110,22 +131,19 @@ std::string windowRules(const std::string &systemFile)
     }
     std::sort(rules.begin(), rules.end());
     std::string text;
+    for (const std::string &folder : folders) {
+        text += "<dir>" + escaped(folder) + "</dir>";
+    }
     for (const fs::path &rule : rules) {
         text += "<include ignore_missing=\"yes\">" + escaped(rule.string()) + "</include>";
     }
 
-    // Of all the installed fonts only the kept families, accepted before every other font is rejected.
+    // Of those folders' fonts only the kept families, accepted before every other font is rejected.
     text += "<selectfont><acceptfont>";
     for (const char *family : keptFamilies) {
         text += std::string("<pattern><patelt name=\"family\"><string>") + family + "</string></patelt></pattern>";
     }
-    text += "</acceptfont><rejectfont><pattern/>";
-    // Folders that hold no fonts but character maps and encodings, left unvisited: each folder costs fontconfig a
-    // few dozen system calls to check against its cache.
-    for (const char *folder : prunedFolders) {
-        text += std::string("<glob>*/") + folder + "</glob>";
-    }
-    text += "</rejectfont></selectfont>";
+    text += "</acceptfont><rejectfont><pattern/></rejectfont></selectfont>";
 
     // The typefaces where they are installed, else their metric twin; and the twins for the generic names.
     for (const char *family : {"Arial", "MS Sans Serif", "sans-serif"}) {
@@ -148,6 +166,157 @@ QString fontFile(FcConfig *config, const char *family)
         return {};
     }
     return QString::fromUtf8(chars(file));
+}
+
+// When a file or folder last changed, in nanoseconds, or -1 where there is none. A font added to a folder or
+// removed from it, or a rule file added, changes its folder's time; fontconfig checks its caches by the same.
+long long changeTime(const std::string &path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return -1;
+    }
+    return static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+Environment placesEnvironment()
+{
+    Environment environment;
+    for (const char *name : placeVariables) {
+        environment.emplace_back(name, qEnvironmentVariable(name).toStdString());
+    }
+    return environment;
+}
+
+// What a look at the system's whole configuration found: the font folders that hold the window's families, and
+// every configuration file and folder and every font folder, with the time each had then. While none of them
+// has changed and the environment names the same places, another look would find the same folders; that look
+// costs as much as the rest of the start-up, and more with every font installed.
+struct FontFolders {
+    Environment environment;
+    std::vector<std::pair<std::string, long long>> checked;
+    std::vector<std::string> window;
+    // Whether every time checked was older than the look: a folder changed while it was being read would keep
+    // its new time with what was read before the change, and what was read must not be kept.
+    bool settled = true;
+
+    bool upToDate() const
+    {
+        return environment == placesEnvironment() &&
+               std::all_of(checked.begin(), checked.end(),
+                           [](const auto &entry) { return changeTime(entry.first) == entry.second; });
+    }
+};
+
+// Where the last look is kept for the next start: beside fontconfig's own caches, in the user's cache folder.
+QString recordFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/" GPA_PACKAGE "/font-folders");
+}
+
+constexpr QByteArrayView recordHeading = "font folders 1";
+
+// One entry a line: a kind, then its fields, each percent-encoded so that no path can break the lines.
+std::optional<FontFolders> readFolders(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || lines.front() != recordHeading) {
+        return std::nullopt;
+    }
+    FontFolders folders;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split(' ');
+        const auto field = [&](qsizetype n) { return QByteArray::fromPercentEncoding(fields[n]).toStdString(); };
+        if (fields.size() == 3 && fields[0] == "environment") {
+            folders.environment.emplace_back(field(1), field(2));
+        } else if (fields.size() == 3 && fields[0] == "checked") {
+            bool ok = false;
+            folders.checked.emplace_back(field(2), fields[1].toLongLong(&ok));
+            if (!ok) {
+                return std::nullopt;
+            }
+        } else if (fields.size() == 2 && fields[0] == "window") {
+            folders.window.push_back(field(1));
+        } else if (!lines[i].isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    return folders;
+}
+
+void writeFolders(const QString &path, const FontFolders &folders)
+{
+    const auto encoded = [](const std::string &text) {
+        return QByteArray::fromStdString(text).toPercentEncoding("/");
+    };
+    QByteArray text = recordHeading.toByteArray() + '\n';
+    for (const auto &[name, value] : folders.environment) {
+        text += "environment " + encoded(name) + ' ' + encoded(value) + '\n';
+    }
+    for (const auto &[checked, time] : folders.checked) {
+        text += "checked " + QByteArray::number(time) + ' ' + encoded(checked) + '\n';
+    }
+    for (const std::string &folder : folders.window) {
+        text += "window " + encoded(folder) + '\n';
+    }
+    // Written whole or not at all, so that a start at the same time reads the old record or the new.
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text);
+        file.commit();
+    }
+}
+
+// The system's whole configuration, as any other program would load it: the folders of every face of the
+// window's families, wherever a rule file put them, and every file and folder that decided it.
+std::optional<FontFolders> lookAtSystem()
+{
+    // A second's margin for file systems whose times are coarser than the clock.
+    timespec clock {};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    const long long began = (static_cast<long long>(clock.tv_sec) - 1) * 1'000'000'000 + clock.tv_nsec;
+    const UniqueConfig system(FcInitLoadConfigAndFonts());
+    if (!system) {
+        return std::nullopt;
+    }
+    FontFolders found{.environment = placesEnvironment(), .checked = {}, .window = {}};
+    std::set<std::string> checked;
+    for (FcStrList *list : {FcConfigGetConfigFiles(system.get()), FcConfigGetConfigDirs(system.get()),
+                            FcConfigGetFontDirs(system.get())}) {
+        const std::unique_ptr<FcStrList, FcStrListDeleter> paths(list);
+        while (const FcChar8 *path = FcStrListNext(list)) {
+            checked.insert(chars(path));
+        }
+    }
+    for (const std::string &path : checked) {
+        found.checked.emplace_back(path, changeTime(path));
+        found.settled = found.settled && found.checked.back().second < began;
+    }
+
+    std::set<std::string> window;
+    const std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(FC_FILE, nullptr));
+    for (const char *family : keptFamilies) {
+        const std::unique_ptr<FcPattern, FcPatternDeleter> pattern(
+            FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr));
+        const std::unique_ptr<FcFontSet, FcFontSetDeleter> fonts(
+            FcFontList(system.get(), pattern.get(), objects.get()));
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+                window.insert(std::filesystem::path(chars(file)).parent_path().string());
+            }
+        }
+    }
+    found.window.assign(window.begin(), window.end());
+    return found;
 }
 
 // From the first text in a text box that the window's fonts cannot show: the system's own configuration, with
@@ -222,8 +391,22 @@ void useWindowFontConfiguration()
         return;
     }
     const std::string systemFile = systemConfigurationFile(config.get());
-    if (systemFile.empty() || !parseSystemFolders(config.get(), systemFile) ||
-        !parse(config.get(), windowRules(systemFile)) || !FcConfigBuildFonts(config.get())) {
+    if (systemFile.empty()) {
+        return;
+    }
+    const QString record = recordFile();
+    std::optional<FontFolders> folders = readFolders(record);
+    if (!folders || !folders->upToDate()) {
+        folders = lookAtSystem();
+        if (!folders) {
+            return;
+        }
+        if (folders->settled) {
+            writeFolders(record, *folders);
+        }
+    }
+    if (!parseSystemRules(config.get(), systemFile) || !parse(config.get(), windowRules(systemFile, folders->window)) ||
+        !FcConfigBuildFonts(config.get())) {
         return;
     }
     for (const char *family : neededFamilies) {

@@ -2,6 +2,7 @@
 // event loop.
 #include "ui/command_line.h"
 #include "ui/desktop_integration.h"
+#include "ui/desktop_settings.h"
 #include "ui/font_configuration.h"
 #include "ui/form1.h"
 
@@ -21,12 +22,14 @@ int main(int argc, char *argv[])
         return 1;
     }
     prepareProcess();
+    leaveOutDesktopTheme();
     useWindowFontConfiguration();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));
+    followDesktopTimings();
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
     window.show();

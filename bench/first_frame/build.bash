@@ -3,6 +3,7 @@
 # build_for_bench ROOT BUILD_DIR installs what is missing, builds, and sets
 #   bench_bin     the folder of first_frame, libstartup_trace.so and the probe
 #   floor_bin     the floor program
+#   picture_bin   the picture window, the lightest program that shows the same first frame
 #   calculator    the calculator program, or empty while the tree has none yet
 
 build_for_bench() {
@@ -13,7 +14,7 @@ build_for_bench() {
         tail -n 30 "$log" >&2
         return 1
     fi
-    local targets=(gpa_floor first_frame first_frame_probe startup_trace)
+    local targets=(gpa_floor gpa_picture first_frame first_frame_probe startup_trace)
     calculator=""
     if cmake --build "$build" --target help | grep -w ostrevin-gpa-calculator >/dev/null; then
         targets+=(ostrevin-gpa-calculator)
@@ -25,4 +26,5 @@ build_for_bench() {
     fi
     bench_bin="$build/bench/first_frame"
     floor_bin="$build/bench/floor/gpa_floor"
+    picture_bin="$build/bench/picture/gpa_picture"
 }

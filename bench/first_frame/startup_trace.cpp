@@ -197,6 +197,33 @@ int _ZN7QDialog4execEv(void *self)
     FORWARD(_ZN7QDialog4execEv, self);
 }
 
+// The same steps of a program without widgets (the picture window). QApplication calls none of these three on its
+// own way through, except QGuiApplication::exec from QApplication::exec, which comes after "exec" is recorded.
+// QGuiApplication::QGuiApplication(int &, char **, int)
+void _ZN15QGuiApplicationC1ERiPPci(void *self, int &argc, char **argv, int flags)
+{
+    static decltype(&_ZN15QGuiApplicationC1ERiPPci) next = nullptr;
+    record("qapplication_begin", now());
+    real(next, "_ZN15QGuiApplicationC1ERiPPci")(self, argc, argv, flags);
+    record("qapplication_end", now());
+}
+
+// QWindow::show()
+void _ZN7QWindow4showEv(void *self)
+{
+    static decltype(&_ZN7QWindow4showEv) next = nullptr;
+    record("window_show_begin", now());
+    real(next, "_ZN7QWindow4showEv")(self);
+    record("window_show_end", now());
+}
+
+// QGuiApplication::exec()
+int _ZN15QGuiApplication4execEv()
+{
+    record("exec", now());
+    FORWARD(_ZN15QGuiApplication4execEv);
+}
+
 void *xcb_connect(const char *display, int *screen)
 {
     static decltype(&xcb_connect) next = nullptr;

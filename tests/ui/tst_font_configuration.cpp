@@ -1,24 +1,40 @@
-// The program's own font configuration: the fonts the window draws with, the fallback for pasted text, and
-// the system's configuration wherever FONTCONFIG_FILE or FONTCONFIG_PATH names one.
+// The program's own font configuration: the fonts the window draws with, a typeface installed or removed, the
+// folders it keeps between starts, the fallback for pasted text and the system's configuration wherever
+// FONTCONFIG_FILE or FONTCONFIG_PATH names one.
 #include "ui/font_configuration.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QProcess>
 #include <QRawFont>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <ctime>
 
 namespace {
 
-// What a run of this program sees, written by `--report DIR`: its font families, one a line, and the window.
+// Controls of each of the design's typefaces: Arial (labels, buttons, tbx_gpa) and MS Sans Serif (text boxes).
+// The window's own surface and the message box take the text boxes' font.
+const QStringList arialControls = {QStringLiteral("Label34"), QStringLiteral("Label36"), QStringLiteral("btn_ok"),
+                                   QStringLiteral("tc"), QStringLiteral("tbx_gpa")};
+const QStringList msSansSerifControls = {QStringLiteral("Form1"), QStringLiteral("tbx1"), QStringLiteral("c10"),
+                                         QStringLiteral("t5")};
+
+// What a run of this program sees, written by `--report DIR`: its font families, one a line, each control's
+// family as "name family" lines, and the window.
 struct Report {
     QStringList families;
+    QMap<QString, QString> controls;
     QImage window;
 };
 
@@ -30,13 +46,25 @@ QImage windowPixels(Form1 &form)
 int writeReport(const QString &dir)
 {
     WindowFixture w;
+    QStringList controls;
+    for (const QString &name : arialControls + msSansSerifControls) {
+        controls << name + u' ' + QFontInfo(w.control(name)->font()).family();
+    }
     QFile families(dir + QStringLiteral("/families.txt"));
+    QFile fonts(dir + QStringLiteral("/controls.txt"));
     if (!families.open(QIODevice::WriteOnly) ||
-        families.write(QFontDatabase::families().join(u'\n').toUtf8()) < 0 ||
+        families.write(QFontDatabase::families().join(u'\n').toUtf8()) < 0 || !fonts.open(QIODevice::WriteOnly) ||
+        fonts.write(controls.join(u'\n').toUtf8()) < 0 ||
         !windowPixels(w.form).save(dir + QStringLiteral("/window.png"))) {
         return 1;
     }
     return 0;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // This test program run again with `--report`, in `environment`.
@@ -50,11 +78,12 @@ Report runReport(const QProcessEnvironment &environment)
         qWarning() << "report failed:" << child.readAllStandardError();
         return {};
     }
-    QFile families(dir.filePath(QStringLiteral("families.txt")));
-    if (!families.open(QIODevice::ReadOnly)) {
-        return {};
+    Report report{readText(dir.filePath(QStringLiteral("families.txt"))).split(u'\n'), {},
+                  QImage(dir.filePath(QStringLiteral("window.png"))).convertToFormat(QImage::Format_RGB32)};
+    for (const QString &line : readText(dir.filePath(QStringLiteral("controls.txt"))).split(u'\n')) {
+        report.controls.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
     }
-    return {QString::fromUtf8(families.readAll()).split(u'\n'), QImage(dir.filePath(QStringLiteral("window.png")))};
+    return report;
 }
 
 // The families whose glyphs draw `text` in `font`; a glyph missing from them all counts as "missing".
@@ -71,9 +100,55 @@ QStringList drawingFamilies(const QString &text, const QFont &font)
     return families;
 }
 
-// A family of the system's configuration that the window's own leaves out, with the glyphs Liberation lacks
-// (fonts-droid-fallback, in the test packages).
-const QString cjkFamily = QStringLiteral("Droid Sans Fallback");
+// The file of the system's own best match for `pattern`, asked of fontconfig's command, which this program's
+// configuration does not reach.
+QString systemFontFile(const QString &pattern)
+{
+    QProcess match;
+    match.start(QStringLiteral("fc-match"), {QStringLiteral("--format=%{file}"), pattern});
+    return match.waitForFinished(60000) ? QString::fromLocal8Bit(match.readAllStandardOutput()) : QString();
+}
+
+// A real "Arial", regular and bold, written into `folder`: Liberation Serif with its names changed by fontTools.
+// A serif, so that the window's pixels show which font drew its labels.
+bool makeArial(const QString &folder)
+{
+    static const char rename[] = R"(
+import sys
+from fontTools.ttLib import TTFont
+source, target, style = sys.argv[1:]
+font = TTFont(source)
+names = {1: 'Arial', 2: style, 3: 'Arial ' + style + ' (a test font)', 4: 'Arial ' + style, 6: 'Arial-' + style}
+for record in font['name'].names:
+    if record.nameID in (16, 17, 21, 22):
+        record.string = names[1] if record.nameID in (16, 21) else style
+    elif record.nameID in names:
+        record.string = names[record.nameID]
+font.save(target)
+)";
+    for (const QString &style : {QStringLiteral("Regular"), QStringLiteral("Bold")}) {
+        const QString source = systemFontFile(QStringLiteral("Liberation Serif:style=") + style);
+        if (!source.contains(QStringLiteral("LiberationSerif"))) {
+            qWarning() << "no Liberation Serif" << style << "to make an Arial of:" << source;
+            return false;
+        }
+        // Debian's interpreter, which python3-fonttools is installed for; another python3 first on the PATH
+        // (pyenv's, say) has no fontTools.
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromLatin1(rename), source,
+                      folder + QStringLiteral("/Arial-") + style + QStringLiteral(".ttf"), style});
+        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+            qWarning() << "fontTools failed:" << python.readAllStandardError();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A family of the system's configuration that the window's own leaves out (fonts-droid-fallback, in the test
+// packages), so that other programs' view of the fonts can be told from the window's.
+const QString systemOnlyFamily = QStringLiteral("Droid Sans Fallback");
 
 } // namespace
 
@@ -85,6 +160,11 @@ private slots:
     void nothingLeaksIntoOtherProcesses();
     void systemConfigurationWhereTheEnvironmentNamesOne_data();
     void systemConfigurationWhereTheEnvironmentNamesOne();
+    void sameWindowWhateverWasKeptOfEarlierStarts_data();
+    void sameWindowWhateverWasKeptOfEarlierStarts();
+    void typefaceInstalledOrRemovedIsSeenAtTheNextStart_data();
+    void typefaceInstalledOrRemovedIsSeenAtTheNextStart();
+    void nothingKeptOfAFolderChangedWhileItLooked();
     // Last: the first pasted character that the window's fonts lack brings in the system's configuration.
     void pastedTextFallsBack();
 };
@@ -92,16 +172,31 @@ private slots:
 void TstFontConfiguration::windowDrawsWithItsFamilies()
 {
     // The kept families that are installed here, and Qt's names for the generic families.
-    QCOMPARE(QFontDatabase::families(),
-             QStringList({QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
-                          QStringLiteral("Monospace"), QStringLiteral("Sans Serif"), QStringLiteral("Serif")}));
+    const QStringList families = QFontDatabase::families();
+    const QStringList kept = {QStringLiteral("Arial"),           QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                              QStringLiteral("Monospace"),       QStringLiteral("Sans Serif"),
+                              QStringLiteral("Serif")};
+    for (const QString &family : families) {
+        QVERIFY2(kept.contains(family), qPrintable(family));
+    }
+    QVERIFY(families.contains(QStringLiteral("Liberation Sans")));
+    QVERIFY(families.contains(QStringLiteral("Liberation Serif")));
+
+    // Each typeface where this machine has it, else its metric twin.
+    const auto drawnIn = [&](const QString &typeface) {
+        return families.contains(typeface) ? typeface : QStringLiteral("Liberation Sans");
+    };
     WindowFixture w;
-    for (const char *name : {"Form1", "tbx1", "c10", "t5", "tbx_gpa", "Label34", "Label36", "btn_ok", "tc"}) {
-        QCOMPARE(QFontInfo(w.control(QString::fromLatin1(name))->font()).family(), QStringLiteral("Liberation Sans"));
+    for (const QString &name : arialControls) {
+        QCOMPARE(QFontInfo(w.control(name)->font()).family(), drawnIn(QStringLiteral("Arial")));
+    }
+    for (const QString &name : msSansSerifControls) {
+        QCOMPARE(QFontInfo(w.control(name)->font()).family(), drawnIn(QStringLiteral("MS Sans Serif")));
     }
     QCOMPARE(drawingFamilies(QStringLiteral("Grading System of Ostrevin 0.5 A+"),
                              w.control(QStringLiteral("Label34"))->font()),
-             QStringList({QStringLiteral("Liberation Sans")}));
+             QStringList({drawnIn(QStringLiteral("Arial"))}));
 }
 
 void TstFontConfiguration::nothingLeaksIntoOtherProcesses()
@@ -111,7 +206,7 @@ void TstFontConfiguration::nothingLeaksIntoOtherProcesses()
     QProcess fcList;
     fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")});
     QVERIFY(fcList.waitForFinished(60000));
-    QVERIFY(QString::fromUtf8(fcList.readAllStandardOutput()).contains(cjkFamily));
+    QVERIFY(QString::fromUtf8(fcList.readAllStandardOutput()).contains(systemOnlyFamily));
 }
 
 void TstFontConfiguration::systemConfigurationWhereTheEnvironmentNamesOne_data()
@@ -136,14 +231,142 @@ void TstFontConfiguration::systemConfigurationWhereTheEnvironmentNamesOne()
         environment.insert(variable, value);
     }
     const Report report = runReport(environment);
-    QCOMPARE(report.families.contains(cjkFamily), systemFonts);
+    QCOMPARE(report.families.contains(systemOnlyFamily), systemFonts);
     QVERIFY(report.families.contains(QStringLiteral("Liberation Sans")));
 
     WindowFixture w;
-    const QImage here = windowPixels(w.form);
-    QCOMPARE(report.window.convertToFormat(QImage::Format_RGB32), here);
+    QCOMPARE(report.window, windowPixels(w.form));
 }
 
+void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts_data()
+{
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("first start: nothing kept") << QByteArray();
+    QTest::newRow("a record it cannot read") << QByteArray("font folders 1\nwindow\n\x01\xFF\n");
+    QTest::newRow("a record of an older kind") << QByteArray("font folders 0\nwindow /nowhere\n");
+    // Of this environment, but with a folder as it was at an earlier start, and no folder of the window's fonts.
+    QTest::newRow("a record that no longer holds") << QByteArray("font folders 1\n%ENVIRONMENT%"
+                                                                 "checked 1 /etc/fonts/conf.d\nwindow /nowhere\n");
+    // The same, for places that the environment no longer names.
+    QTest::newRow("a record of other places") << QByteArray("font folders 1\nenvironment HOME /nowhere\n"
+                                                            "window /nowhere\n");
+}
+
+// Whatever the user's cache folder holds of earlier starts, the window draws with the same fonts as this
+// program, whose record was made at its own start.
+void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts()
+{
+    QFETCH(QByteArray, kept);
+    QTemporaryDir cache;
+    QByteArray environmentLines;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "FONTCONFIG_SYSROOT"}) {
+        const QByteArray value = qstrcmp(name, "XDG_CACHE_HOME") == 0 ? cache.path().toLocal8Bit() : qgetenv(name);
+        environmentLines += "environment " + QByteArray(name) + ' ' + value.toPercentEncoding("/") + '\n';
+    }
+    kept.replace("%ENVIRONMENT%", environmentLines);
+    if (!kept.isEmpty()) {
+        QVERIFY(QDir().mkpath(cache.filePath(QStringLiteral(GPA_PACKAGE))));
+        QFile record(cache.filePath(QStringLiteral(GPA_PACKAGE "/font-folders")));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        QCOMPARE(record.write(kept), kept.size());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    const Report first = runReport(environment);
+    const Report again = runReport(environment);  // from what the first kept
+
+    WindowFixture w;
+    const QImage here = windowPixels(w.form);
+    QCOMPARE(first.families, QFontDatabase::families());
+    QCOMPARE(first.window, here);
+    QCOMPARE(again.families, QFontDatabase::families());
+    QCOMPARE(again.window, here);
+}
+
+void TstFontConfiguration::typefaceInstalledOrRemovedIsSeenAtTheNextStart_data()
+{
+    QTest::addColumn<bool>("folderBefore");
+    QTest::newRow("the user's font folder made with it") << false;
+    QTest::newRow("into the user's font folder") << true;
+}
+
+// A real Arial in a font folder of the system's configuration, here the user's ($XDG_DATA_HOME/fonts): the
+// window draws its labels and buttons with it from the next start on, and without it again once it is gone.
+void TstFontConfiguration::typefaceInstalledOrRemovedIsSeenAtTheNextStart()
+{
+    QFETCH(bool, folderBefore);
+    QTemporaryDir home;
+    const QString fonts = home.filePath(QStringLiteral("data/fonts"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    if (folderBefore) {
+        QVERIFY(QDir().mkpath(fonts));
+    }
+    const Report before = runReport(environment);
+    QVERIFY(!before.window.isNull());
+    if (before.families.contains(QStringLiteral("Arial"))) {
+        QSKIP("This machine has an Arial of its own; which of two the window draws with is fontconfig's choice.");
+    }
+
+    QVERIFY(QDir().mkpath(fonts));
+    QVERIFY(makeArial(fonts));
+    const Report with = runReport(environment);
+    QVERIFY(with.families.contains(QStringLiteral("Arial")));
+    for (const QString &name : arialControls) {
+        QCOMPARE(with.controls.value(name), QStringLiteral("Arial"));
+    }
+    for (const QString &name : msSansSerifControls) {
+        QCOMPARE(with.controls.value(name), before.controls.value(name));
+    }
+    // Drawn with it: the labels in its serif glyphs, the text boxes as before.
+    WindowFixture w;
+    const QRect label = w.control(QStringLiteral("Label34"))->geometry();
+    const QRect box = w.control(QStringLiteral("c1"))->geometry();
+    QVERIFY(with.window.copy(label) != before.window.copy(label));
+    QCOMPARE(with.window.copy(box), before.window.copy(box));
+
+    QVERIFY(QDir(fonts).removeRecursively());
+    if (folderBefore) {
+        QVERIFY(QDir().mkpath(fonts));
+    }
+    const Report after = runReport(environment);
+    QVERIFY(!after.families.contains(QStringLiteral("Arial")));
+    QCOMPARE(after.controls, before.controls);
+    QCOMPARE(after.window, before.window);
+}
+
+// A font folder whose time is not yet past, as when a font is installed while the program starts: what was read
+// of it may be from before the change, so nothing is kept, and the next start looks again.
+void TstFontConfiguration::nothingKeptOfAFolderChangedWhileItLooked()
+{
+    QTemporaryDir home;
+    const QString fonts = home.filePath(QStringLiteral("data/fonts"));
+    QVERIFY(QDir().mkpath(fonts));
+    const auto setTime = [&](time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        return utimensat(AT_FDCWD, QFile::encodeName(fonts).constData(), times, 0) == 0;
+    };
+    QVERIFY(setTime(time(nullptr) + 3600));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    const QString record = home.filePath(QStringLiteral("cache/" GPA_PACKAGE "/font-folders"));
+
+    WindowFixture w;
+    const QImage here = windowPixels(w.form);
+    const Report changing = runReport(environment);
+    QCOMPARE(changing.window, here);
+    QVERIFY(!QFile::exists(record));
+
+    QVERIFY(setTime(time(nullptr) - 3600));
+    const Report settled = runReport(environment);
+    QCOMPARE(settled.window, here);
+    QVERIFY(QFile::exists(record));
+}
+
+// Characters that no font of the window has, pasted into two boxes: each is drawn from a system font that has
+// it, whichever that is on this machine, and the box shows it as a box laid out afresh would.
 void TstFontConfiguration::pastedTextFallsBack()
 {
     struct Case {
@@ -153,17 +376,24 @@ void TstFontConfiguration::pastedTextFallsBack()
     // A full-width digit first, then a Chinese character, once the system's fonts are there.
     const Case cases[] = {{"tbx1", QStringLiteral("\uFF11")}, {"tbx2", QStringLiteral("\u4E2D")}};
     WindowFixture w;
-    QVERIFY(!QFontDatabase::families().contains(cjkFamily));
+    const QStringList windowFamilies = QFontDatabase::families();
+    for (const Case &c : cases) {
+        QCOMPARE(drawingFamilies(c.text, w.box(QString::fromLatin1(c.box))->font()),
+                 QStringList({QStringLiteral("missing")}));
+    }
     for (const Case &c : cases) {
         QGuiApplication::clipboard()->setText(c.text);
         w.click(QString::fromLatin1(c.box));
         w.key(Qt::Key_V, Qt::ControlModifier);
     }
-    QVERIFY(QFontDatabase::families().contains(cjkFamily));
+    const QStringList systemFamilies = QFontDatabase::families();
     for (const Case &c : cases) {
         QLineEdit *box = w.box(QString::fromLatin1(c.box));
         QCOMPARE(box->text(), c.text);
-        QCOMPARE(drawingFamilies(c.text, box->font()), QStringList({cjkFamily}));
+        const QStringList families = drawingFamilies(c.text, box->font());
+        QCOMPARE(families.size(), 1);
+        QVERIFY2(families[0] != u"missing" && !windowFamilies.contains(families[0]), qPrintable(families[0]));
+        QVERIFY2(systemFamilies.contains(families[0]), qPrintable(families[0]));
         // The box shows the text as one laid out afresh would: the glyph, not the empty box drawn before.
         const QImage shown = box->grab().toImage();
         QEvent fontChange(QEvent::FontChange);
@@ -174,9 +404,15 @@ void TstFontConfiguration::pastedTextFallsBack()
 
 int main(int argc, char *argv[])
 {
+    const bool report = argc == 3 && std::strcmp(argv[1], "--report") == 0;
+    // The test's own cache folder, with nothing of earlier runs in it; the runs it starts share it.
+    QTemporaryDir cache;
+    if (!report) {
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    }
     useWindowFontConfiguration();
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--report") == 0) {
+    if (report) {
         return writeReport(QString::fromLocal8Bit(argv[2]));
     }
     TstFontConfiguration test;

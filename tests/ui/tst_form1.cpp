@@ -1,4 +1,5 @@
 // Qt Test of the real window on Qt's X11 platform: what a user sees after keys, clicks and messages.
+#include "ui/desktop_settings.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
 #include "tests/images/table_pixels.h"
@@ -93,6 +94,10 @@ QStringList entryFields()
 
 class TstForm1 : public QObject {
     Q_OBJECT
+
+public:
+    // Before QApplication, as the program does.
+    static void initMain() { leaveOutDesktopTheme(); }
 
 private slots:
     void startsWithTbx1EmptyAndFocused();

@@ -1,0 +1,14 @@
+// What the program takes from the desktop's settings: the user's timings for the mouse and the text cursor, not
+// the desktop's look, which the window's own fixed look would override anyway.
+#pragma once
+
+// Call before the QApplication is made. Qt then loads no platform theme for the desktop it finds (on GNOME the
+// GTK theme, which brings GTK and its settings with it, about 40 ms and 13 MB), and keeps its own. A theme that
+// the user names in QT_QPA_PLATFORMTHEME is still loaded, as asked.
+void leaveOutDesktopTheme();
+
+// Call once the QApplication exists. On X11 (Xwayland included), the double-click interval, the cursor's blink
+// and the drag distance that the desktop's settings manager publishes through XSETTINGS, as GNOME's, Xfce's,
+// MATE's and Cinnamon's do, and as the GTK theme would have read them; where none publishes them, Qt's own
+// values stay.
+void followDesktopTimings();
