@@ -1,14 +1,9 @@
 // The window's tables: the ten course rows, the six column templates and the other controls.
 #include "ui/form1_layout.h"
 
-namespace {
+#include "ui/grading_scale_table.h"
 
-// The grading scale that Picture1 shows, as text for screen readers.
-constexpr std::u16string_view gradingScaleDescription =
-    u"Grading scale. Marks in percentage, letter grade, numeric value of grade, category of performance: "
-    u"85 and above, A+, 4.00, Exceptional; 80-84, A, 3.70, Outstanding; 75-79, B+, 3.40, Excellent; "
-    u"70-74, B, 3.00, Very Good; 65-69, B-, 2.50, Good; 60-64, C+, 2.00, Average; 55-59, C, 1.50, Satisfactory; "
-    u"50-54, D, 1.00, Pass; 49 and below, F, 0.00, Fail; W, Withdrawal; I, Incomplete; SA, Short Attendance.";
+namespace {
 
 constexpr FontStyle arial(double points)
 {

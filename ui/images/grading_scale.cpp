@@ -1,10 +1,12 @@
 // The grading-scale table: black on white, no other colour.
 #include "grading_scale.h"
 
+#include "ui/grading_scale_table.h"
+#include "ui/qt_text.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -17,31 +19,8 @@ constexpr std::array columnRules{0, 112, 229, 348};
 constexpr std::array textStarts{9, 165, 279, 357};
 constexpr int headerRule = 32;
 constexpr int rowHeight = 17;
-constexpr int rowCount = 12;
 constexpr int fontPixels = 13;
 constexpr int headerLineStep = 14;
-
-const std::array<QStringList, 4> headers{
-    QStringList{u"Marks in"_qs, u"Percentage"_qs},
-    QStringList{u"Letter Grade"_qs},
-    QStringList{u"Numeric Value of"_qs, u"Grade"_qs},
-    QStringList{u"Category of"_qs, u"Performance"_qs},
-};
-
-constexpr std::array<std::array<const char16_t *, 4>, rowCount> rows{{
-    {u"85 and above", u"A+", u"4.00", u"Exceptional"},
-    {u"80-84", u"A", u"3.70", u"Outstanding"},
-    {u"75-79", u"B+", u"3.40", u"Excellent"},
-    {u"70-74", u"B", u"3.00", u"Very Good"},
-    {u"65-69", u"B-", u"2.50", u"Good"},
-    {u"60-64", u"C+", u"2.00", u"Average"},
-    {u"55-59", u"C", u"1.50", u"Satisfactory"},
-    {u"50-54", u"D", u"1.00", u"Pass"},
-    {u"49 and below", u"F", u"0.00", u"Fail"},
-    {u"", u"W", u"", u"Withdrawal"},
-    {u"", u"I", u"", u"Incomplete"},
-    {u"", u"SA", u"", u"Short Attendance"},
-}};
 
 // One line of text rendered without anti-aliasing: its black pixels, relative to the pen origin on the baseline.
 struct Ink {
@@ -113,7 +92,7 @@ QImage drawGradingScale(qreal ratio, const QString &serifFamily, std::optional<i
     // Every rule is equally thick, and begins where its pixel's left or top edge falls on the device; the last
     // one lies on the last row, which a fractional ratio may put a row higher or lower than the scaled place.
     const int rule = std::max(1, qRound(ratio));
-    const int lastRow = headerRule + rowHeight * rowCount;
+    const int lastRow = headerRule + rowHeight * static_cast<int>(gradingScaleRows.size());
     const int height = deviceHeight.value_or(qRound(lastRow * ratio) + rule);
     const auto at = [ratio](int pixel) { return qRound(pixel * ratio); };
     const auto rowAt = [&at, lastRow, height, rule](int pixel) { return pixel == lastRow ? height - rule : at(pixel); };
@@ -145,26 +124,27 @@ QImage drawGradingScale(qreal ratio, const QString &serifFamily, std::optional<i
     const int lineStep = qRound(headerLineStep * ratio);
 
     // Header lines are centred as a block of capitals from the first line's cap height to the last baseline.
-    for (std::size_t column = 0; column < headers.size(); ++column) {
+    for (std::size_t column = 0; column < gradingScaleHeaders.size(); ++column) {
         const int inside = at(columnRules[column]) + rule;
         const int insideEnd = column + 1 < columnRules.size() ? at(columnRules[column + 1]) : width;
-        const QStringList &lines = headers[column];
-        const int blockHeight = headerCapHeight + lineStep * (int(lines.size()) - 1);
+        const auto &lines = gradingScaleHeaders[column].lines;
+        const int lineCount = lines[1].empty() ? 1 : 2;
+        const int blockHeight = headerCapHeight + lineStep * (lineCount - 1);
         int baseline = (rowAt(headerRule) - blockHeight) / 2 + headerCapHeight;
-        for (const QString &line : lines) {
-            const Ink ink = renderInk(line, headerFont);
+        for (int line = 0; line < lineCount; ++line) {
+            const Ink ink = renderInk(qString(lines[static_cast<std::size_t>(line)]), headerFont);
             stamp(image, ink, inside + (insideEnd - inside - ink.bounds.width()) / 2, baseline);
             baseline += lineStep;
         }
     }
 
     // Body lines: capitals centred in the space between the row's rules, rounded up so descenders keep clear.
-    for (int row = 0; row < rowCount; ++row) {
-        const int top = rowAt(headerRule + rowHeight * row) + rule;
-        const int space = rowAt(headerRule + rowHeight * (row + 1)) - top;
+    for (std::size_t row = 0; row < gradingScaleRows.size(); ++row) {
+        const int top = rowAt(headerRule + rowHeight * static_cast<int>(row)) + rule;
+        const int space = rowAt(headerRule + rowHeight * static_cast<int>(row + 1)) - top;
         const int baseline = top + (space + capHeight) / 2;
         for (std::size_t column = 0; column < textStarts.size(); ++column) {
-            const QString text = QString::fromUtf16(rows[row][column]);
+            const QString text = qString(gradingScaleRows[row][column]);
             if (!text.isEmpty()) {
                 stamp(image, renderInk(text, bodyFont), at(textStarts[column]), baseline);
             }
