@@ -1,30 +1,29 @@
-# Sourced by the start-up benchmarks: builds the calculator, the floor and the meter in Release.
+# Sourced by the start-up benchmarks: builds the calculator, the floor, the picture window and the meter in Release.
 #
-# build_for_bench ROOT BUILD_DIR installs what is missing, builds, and sets
+# bench_programs BUILD_DIR sets, for a bench build in BUILD_DIR,
 #   bench_bin     the folder of first_frame, libstartup_trace.so and the probe
 #   floor_bin     the floor program
 #   picture_bin   the picture window, the lightest program that shows the same first frame
-#   calculator    the calculator program, or empty while the tree has none yet
+#   calculator    the calculator program
+# build_for_bench ROOT BUILD_DIR installs what is missing, builds them all there, then does the same.
+
+bench_programs() {
+    local build=$1
+    bench_bin="$build/bench/first_frame"
+    floor_bin="$build/bench/floor/gpa_floor"
+    picture_bin="$build/bench/picture/gpa_picture"
+    calculator="$build/ui/ostrevin-gpa-calculator"
+}
 
 build_for_bench() {
     local root=$1 build=$2
     "$root/tools/install-deps" build run bench
     local log="$build/build.log"
-    if ! cmake -S "$root" --preset bench -B "$build" >"$log" 2>&1; then
+    if ! cmake -S "$root" --preset bench -B "$build" >"$log" 2>&1 ||
+        ! cmake --build "$build" -j "$(nproc)" --target ostrevin-gpa-calculator gpa_floor gpa_picture first_frame \
+            first_frame_probe startup_trace >>"$log" 2>&1; then
         tail -n 30 "$log" >&2
         return 1
     fi
-    local targets=(gpa_floor gpa_picture first_frame first_frame_probe startup_trace)
-    calculator=""
-    if cmake --build "$build" --target help | grep -w ostrevin-gpa-calculator >/dev/null; then
-        targets+=(ostrevin-gpa-calculator)
-        calculator="$build/ui/ostrevin-gpa-calculator"
-    fi
-    if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >>"$log" 2>&1; then
-        tail -n 30 "$log" >&2
-        return 1
-    fi
-    bench_bin="$build/bench/first_frame"
-    floor_bin="$build/bench/floor/gpa_floor"
-    picture_bin="$build/bench/picture/gpa_picture"
+    bench_programs "$build"
 }
