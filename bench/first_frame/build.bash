@@ -17,13 +17,7 @@ bench_programs() {
 
 build_for_bench() {
     local root=$1 build=$2
-    "$root/tools/install-deps" build run bench
-    local log="$build/build.log"
-    if ! cmake -S "$root" --preset bench -B "$build" >"$log" 2>&1 ||
-        ! cmake --build "$build" -j "$(nproc)" --target ostrevin-gpa-calculator gpa_floor gpa_picture first_frame \
-            first_frame_probe startup_trace >>"$log" 2>&1; then
-        tail -n 30 "$log" >&2
-        return 1
-    fi
+    GPA_BUILD_DIR=$build "$root/tools/build" bench ostrevin-gpa-calculator gpa_floor gpa_picture first_frame \
+        first_frame_probe startup_trace
     bench_programs "$build"
 }

@@ -4,9 +4,7 @@ targets=(conversions operations)
 declare -A max_len=([conversions]=1024 [operations]=128)
 
 build=${GPA_FUZZ_BUILD_DIR:-build/fuzz}
-tools/install-deps build fuzz
-cmake -S fuzz --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+GPA_BUILD_DIR=$build tools/build fuzz
 
 # A scratch copy of the target's seed corpus, so what a run finds stays out of the repository.
 fresh_work_dir() {
