@@ -3,6 +3,7 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
+#include "ui/classic_style.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/x11_atoms.h"
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <map>
@@ -52,7 +52,7 @@ QColor colour(Colour c)
 // of the bevels and selections. A desktop's style or palette (Fusion, a dark theme) would do neither.
 void useClassicLook()
 {
-    QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
+    QStyle *style = new ClassicStyle;
     QApplication::setStyle(style);
     QApplication::setPalette(style->standardPalette());
 }
