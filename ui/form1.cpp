@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -55,6 +56,19 @@ void useClassicLook()
     QStyle *style = new ClassicStyle;
     QApplication::setStyle(style);
     QApplication::setPalette(style->standardPalette());
+}
+
+// The design's place where the client area fits on the screen; otherwise moved the least distance that shows it
+// whole, or, where the screen is smaller than the window, from the screen's left or top edge, so that the entry
+// fields and the buttons stay in reach.
+QRect fitOnScreen(QRect window, const QRect &available)
+{
+    const auto fit = [](int start, int length, int first, int room) {
+        return std::max(first, std::min(start, first + room - length));
+    };
+    window.moveTo(fit(window.x(), window.width(), available.x(), available.width()),
+                  fit(window.y(), window.height(), available.y(), available.height()));
+    return window;
 }
 
 Qt::Alignment horizontal(TextAlign align)
@@ -146,7 +160,7 @@ Form1::Form1()
 
     const QRect client = pixelRect(form1Window.x, form1Window.y, form1Window.width, form1Window.height);
     setFixedSize(client.size());
-    setGeometry(client);
+    setGeometry(fitOnScreen(client.translated(screen()->geometry().topLeft()), screen()->availableGeometry()));
 
     buildControls(installedFamilies);
     m_state.setListener(this);

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 
@@ -121,6 +122,7 @@ private slots:
     void picturesStaySharpWhenScaled();
     void bordersScaleInDevicePixels_data();
     void bordersScaleInDevicePixels();
+    void placedOnItsScreen();
     void builtInImagesAreTheirFiles_data();
     void builtInImagesAreTheirFiles();
 };
@@ -1017,6 +1019,48 @@ void TstForm1::bordersScaleInDevicePixels()
         QVERIFY2(pixel(before) != colours.first() || colours.first() == edgeGrey,
                  qPrintable(QStringLiteral("the outer ring starts before %1").arg(outer)));
     }
+}
+
+namespace {
+
+// Where the window stands on screens of several sizes: its client area's top-left corner in device-independent
+// and in device pixels.
+struct Placement {
+    QSize screen;  // in device pixels
+    qreal factor;
+    QPoint place, device;
+};
+
+const Placement placements[] = {
+    {{1600, 1200}, 1, {237, 272}, {237, 272}},  // the design's place: the window fits there
+    {{1024, 600}, 1, {207, 135}, {207, 135}},   // moved left and up to the screen's right and bottom edges
+    {{800, 600}, 1, {0, 135}, {0, 135}},        // narrower than the window: its left part, entry fields and buttons
+    {{1280, 800}, 1.5, {36, 68}, {54, 102}},    // 853 x 533 device-independent pixels
+};
+
+} // namespace
+
+// Run on screens of the sizes above (tools/desktop-session --screen): the window is shown whole where it can be.
+void TstForm1::placedOnItsScreen()
+{
+    Window w;
+    const QScreen *screen = w.form.screen();
+    const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+    const auto *p = std::find_if(std::begin(placements), std::end(placements), [&](const Placement &p) {
+        return p.screen == size && p.factor == screen->devicePixelRatio();
+    });
+    if (p == std::end(placements)) {
+        QSKIP("needs a screen of one of the sizes in the table");
+    }
+    QCOMPARE(w.form.geometry(), QRect(p->place, QSize(817, 465)));
+    // Where the X server shows it: with no window manager, the window is a child of the root window.
+    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(w.form.winId())), nullptr);
+    QVERIFY(geometry);
+    const QPoint device(geometry->x, geometry->y);
+    std::free(geometry);
+    QCOMPARE(device, p->device);
 }
 
 // The pixels compiled into the program are those of the PNG files they are made from, at the same ratio.
