@@ -79,11 +79,13 @@ Qt::Alignment horizontal(TextAlign align)
 // A family the font database holds itself: the typeface where it is installed, else its metric twin
 // from fonts-liberation. Naming a missing family would send every look-up through fontconfig's
 // aliases and fallbacks, which costs milliseconds at start-up.
+// The size is the design's points at 96 dpi, in pixels: the layout is in pixels too, so text keeps its room
+// whatever font DPI the desktop sets (Xft.dpi, QT_FONT_DPI) apart from its scale.
 QFont qFont(FontStyle style, const QStringList &installedFamilies)
 {
     const QString family = qString(style.family);
     QFont font(installedFamilies.contains(family) ? family : QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(style.points);
+    font.setPixelSize(qRound(style.points * 96 / 72));
     font.setBold(style.bold);
     return font;
 }

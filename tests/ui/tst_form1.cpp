@@ -37,6 +37,7 @@ struct SeenMessage {
     bool resultsShown;
     QString gpa;
     QImage picture;
+    QFont font;
 };
 
 // The window with the message boxes it showed, as the user saw them.
@@ -46,7 +47,7 @@ public:
         : WindowFixture([this](QMessageBox &box) {
               messages.append({box.windowTitle(), box.text(), box.icon(), static_cast<int>(box.buttons().size()),
                                box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa")),
-                               box.grab().toImage()});
+                               box.grab().toImage(), box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->font()});
           })
     {
     }
@@ -123,6 +124,8 @@ private slots:
     void bordersScaleInDevicePixels_data();
     void bordersScaleInDevicePixels();
     void placedOnItsScreen();
+    void captionsKeepTheDesignSize_data();
+    void captionsKeepTheDesignSize();
     void builtInImagesAreTheirFiles_data();
     void builtInImagesAreTheirFiles();
 };
@@ -565,11 +568,11 @@ void TstForm1::windowProperties()
     QCOMPARE(label->text(), QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""));
     QCOMPARE(w.control<QLabel>("tc")->text(), QStringLiteral("Total Cardit hours = "));
     QCOMPARE(w.control<QPushButton>("btn_exit")->text(), QStringLiteral("E&xit"));
-    QCOMPARE(w.box("tbx_gpa")->font().pointSizeF(), 9.75);
+    QCOMPARE(w.box("tbx_gpa")->font().pixelSize(), 13);  // 9.75 points at 96 dpi
     QVERIFY(w.box("tbx_gpa")->font().bold());
     QCOMPARE(w.box("tbx_gpa")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QCOMPARE(w.box("tbx1")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    QCOMPARE(w.control("Label34")->font().pointSizeF(), 24.0);
+    QCOMPARE(w.control("Label34")->font().pixelSize(), 32);  // 24 points
     QCOMPARE(w.control("t3")->geometry(), QRect(8, 72, 57, 20));  // inside the frame
 }
 
@@ -1061,6 +1064,70 @@ void TstForm1::placedOnItsScreen()
     const QPoint device(geometry->x, geometry->y);
     std::free(geometry);
     QCOMPARE(device, p->device);
+}
+
+namespace {
+
+// The design's font sizes in pixels (its points at 96 dpi) and the lines each caption takes at that size.
+struct CaptionSize {
+    const char *control;
+    int pixels;
+    int lines;
+};
+
+const CaptionSize captionSizes[] = {
+    {"Label35", 16, 1}, {"Label37", 11, 1}, {"Label38", 11, 1}, {"Label39", 11, 1}, {"Label34", 32, 2},
+    {"Label13", 16, 1}, {"Label4", 16, 1},  {"Label23", 19, 1}, {"Label33", 16, 1}, {"Label26", 16, 1},
+    {"tc", 12, 1},      {"gp", 12, 1},      {"gpa", 19, 1},     {"Label36", 15, 1}, {"btn_ok", 11, 1},
+    {"Command1", 11, 1}, {"btn_exit", 11, 1}, {"tbx1", 11, 1},  {"tbx_gpa", 13, 1}, {"message box", 11, 1},
+};
+
+} // namespace
+
+// Run under font DPIs other than 96 (the desktop's Xft.dpi apart from its scale, QT_FONT_DPI): text keeps the
+// design's size in the window's pixels, so every caption takes the lines it takes at 96 dpi in the room its
+// control has, and the message box's text the window's size.
+void TstForm1::captionsKeepTheDesignSize_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("lines");
+    for (const CaptionSize &c : captionSizes) {
+        QTest::newRow(c.control) << QString::fromLatin1(c.control) << c.pixels << c.lines;
+    }
+}
+
+void TstForm1::captionsKeepTheDesignSize()
+{
+    QFETCH(QString, control);
+    QFETCH(int, pixels);
+    QFETCH(int, lines);
+    Window w;
+    if (control == u"message box") {
+        w.click("btn_ok");  // a fresh sheet: no hours
+        QTRY_COMPARE(w.messages.size(), 1);
+        QCOMPARE(QFontInfo(w.messages[0].font).pixelSize(), pixels);
+        return;
+    }
+    w.firstCourse();
+    w.key(Qt::Key_Return);  // the results shown, with their captions
+    QWidget *widget = w.control(control);
+    QCOMPARE(QFontInfo(widget->font()).pixelSize(), pixels);
+    QString caption;
+    int flags = Qt::TextSingleLine;
+    if (const auto *label = qobject_cast<QLabel *>(widget)) {
+        caption = label->text();
+        flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+    } else if (const auto *button = qobject_cast<QPushButton *>(widget)) {
+        caption = button->text().remove(u'&');
+    } else {
+        caption = QStringLiteral("3.471");  // the widest text a box of five characters shows in the design
+    }
+    // Laid out as the control lays it out, in the room the window gives it.
+    const QRect room = QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size()) & w.form.rect();
+    const QFontMetrics metrics(widget->font());
+    const QRect laidOut = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, caption);
+    QCOMPARE(qRound(double(laidOut.height()) / metrics.lineSpacing()), lines);
 }
 
 // The pixels compiled into the program are those of the PNG files they are made from, at the same ratio.
