@@ -1,8 +1,6 @@
 #include "ui/desktop_integration.h"
-#include "ui/x11_atoms.h"
 
 #include <QGuiApplication>
-#include <QEvent>
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
@@ -15,7 +13,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -118,59 +115,6 @@ QString noWayland()
                             : QStringLiteral("cannot reach the Wayland display at %1").arg(socket);
 }
 
-// EWMH asks a client to change the state of a mapped window by a message to the root window.
-void setSkipTaskbar(QWidget *window, bool skip)
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
-        return;
-    }
-    xcb_connection_t *connection = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, id);
-    const auto [state, skipTaskbar] = internAtoms<2>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
-    if (!tree) {
-        return;
-    }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = state;
-    message.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
-    message.data.data32[1] = skipTaskbar;
-    message.data.data32[3] = 1;  // asked for by an application
-    xcb_send_event(connection, 0, tree->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
-    std::free(tree);
-}
-
-// The window has no taskbar button. A desktop that minimises it anyway (KDE offers the button whatever the
-// window asks) would leave it with no way back, so while it is minimised it has one.
-class TaskbarWhileMinimised final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::WindowStateChange) {
-            auto *window = static_cast<QWidget *>(watched);
-            if (window->isMinimized() != m_minimised) {
-                m_minimised = window->isMinimized();
-                setSkipTaskbar(window, !m_minimised);
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_minimised = false;
-};
-
 // Qt's own Wayland title bar draws minimise and maximise whatever the window's flags. Maximise asks for a
 // size that a fixed-size window cannot take (weston then ends the connection), and a minimised window has
 // no way back on a compositor without a task list. So either request is dropped by mapping the window
@@ -242,10 +186,7 @@ void prepareProcess()
 
 void keepWindowReachable(QWidget *window)
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == u"xcb") {
-        window->installEventFilter(new TaskbarWhileMinimised(window));
-    } else if (platform.startsWith(u"wayland")) {
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
         remapOnStateRequests(window);
     }
 }

@@ -1,6 +1,6 @@
 // What the program does for the desktops it runs on: it picks the platform the window opens on, before
 // QApplication exists (which aborts when it finds no display), and keeps the window reachable and whole
-// when a desktop's frame offers minimise or maximise, which the window does not have.
+// when a Wayland compositor's title bar offers minimise or maximise, which the window does not have.
 #pragma once
 
 #include <QString>

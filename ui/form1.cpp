@@ -6,7 +6,6 @@
 #include "ui/classic_style.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
-#include "ui/x11_atoms.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -102,19 +101,6 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
     widget->setPalette(palette);
 }
 
-// EWMH: a window that asks the desktop for no taskbar button, set before it is first mapped.
-void skipTaskbar(QWidget *window)
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
-        return;
-    }
-    xcb_connection_t *connection = x11->connection();
-    const auto [state, skip] = internAtoms<2>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()), state,
-                        XCB_ATOM_ATOM, 32, 1, &skip);
-}
-
 // A text box that knows the field it shows.
 class FieldBox final : public QLineEdit {
 public:
@@ -166,9 +152,6 @@ Form1::Form1()
 
     buildControls(installedFamilies);
     m_state.setListener(this);
-    if (QGuiApplication::platformName() == u"xcb") {
-        skipTaskbar(this);
-    }
 }
 
 Form1::~Form1()

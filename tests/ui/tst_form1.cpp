@@ -551,10 +551,12 @@ void TstForm1::windowProperties()
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w.form.windowIcon().availableSizes().value(0), QSize(16, 16));
 
-    // No taskbar button: the desktop reads the window's state before it maps it.
+    // A taskbar entry, and a place in the desktop's window switcher and pager: without them a covered window
+    // could not be brought back. The desktop reads the window's state before it maps it.
     xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const auto [netWmState, skipTaskbar] = internAtoms<2>(x, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
-    QVERIFY(netWmState != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE);
+    const auto [netWmState, skipTaskbar, skipPager] =
+        internAtoms<3>(x, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    QVERIFY(netWmState != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE && skipPager != XCB_ATOM_NONE);
     xcb_get_property_reply_t *state = xcb_get_property_reply(
         x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), netWmState, XCB_ATOM_ATOM, 0, 32),
         nullptr);
@@ -562,7 +564,8 @@ void TstForm1::windowProperties()
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state));
     const QList<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(state) / 4);
     free(state);
-    QVERIFY(states.contains(skipTaskbar));
+    QVERIFY(!states.contains(skipTaskbar));
+    QVERIFY(!states.contains(skipPager));
 
     const auto *label = w.control<QLabel>("Label35");
     QCOMPARE(label->text(), QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""));
