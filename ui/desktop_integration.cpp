@@ -1,12 +1,19 @@
 #include "ui/desktop_integration.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -115,6 +122,29 @@ QString noWayland()
                             : QStringLiteral("cannot reach the Wayland display at %1").arg(socket);
 }
 
+// The platforms Qt could open, by the keys of the platform plugins where Qt looks for them; read from the
+// plugins' metadata, which loads none of them.
+QStringList platformPlugins()
+{
+    QStringList folders = environment("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString &path : QCoreApplication::libraryPaths()) {
+        folders << path + QStringLiteral("/platforms");
+    }
+    QStringList keys;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &file : dir.entryList(QDir::Files)) {
+            const QJsonObject metaData = QPluginLoader(dir.filePath(file)).metaData().value(u"MetaData").toObject();
+            for (const QJsonValue key : metaData.value(u"Keys").toArray()) {
+                keys << key.toString().toLower();
+            }
+        }
+    }
+    keys.sort();
+    keys.removeDuplicates();
+    return keys;
+}
+
 // Qt's own Wayland title bar draws minimise and maximise whatever the window's flags. Maximise asks for a
 // size that a fixed-size window cannot take (weston then ends the connection), and a minimised window has
 // no way back on a compositor without a task list. So either request is dropped by mapping the window
@@ -164,7 +194,15 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
         const QString name = entry.section(u':', 0, 0);
         const bool isX = name == u"xcb";
         if (!isX && !name.startsWith(u"wayland")) {
-            return {};  // offscreen, vnc and the like: Qt knows best
+            // Offscreen, vnc and the like: Qt knows best, where it has such a platform; without one it would
+            // abort.
+            const QStringList plugins = platformPlugins();
+            if (plugins.contains(name.toLower())) {
+                return {};
+            }
+            reasons << QStringLiteral("no platform '%1' (the platforms there are: %2)")
+                           .arg(name, plugins.join(QStringLiteral(", ")));
+            continue;
         }
         if (isX ? xServerAnswers(xDisplayName(requestedDisplay)) : waylandAnswers()) {
             if (requested.isEmpty()) {
@@ -189,4 +227,67 @@ void keepWindowReachable(QWidget *window)
     if (QGuiApplication::platformName().startsWith(u"wayland")) {
         remapOnStateRequests(window);
     }
+}
+
+QString platformFailure(const QString &requestedPlatform, const QString &requestedDisplay)
+{
+    const QString requested = requestedPlatform.isEmpty() ? environment("QT_QPA_PLATFORM") : requestedPlatform;
+    const QString name = requested.section(u';', 0, 0).section(u':', 0, 0);
+    if (name == u"xcb") {
+        return noX(requestedDisplay);
+    }
+    return name.startsWith(u"wayland") ? noWayland() : QStringLiteral("cannot open the platform '%1'").arg(name);
+}
+
+namespace {
+
+PlatformStart *starting = nullptr;
+QtMessageHandler passOn = nullptr;
+
+// Qt ends a start-up whose platform cannot be opened with a fatal message, and so with a core dump.
+void startMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && starting) {
+        starting->fail();
+    }
+    passOn(type, context, message);
+}
+
+} // namespace
+
+PlatformStart::PlatformStart(const QString &failure) : m_failure(failure.toLocal8Bit() + '\n')
+{
+    m_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    m_held = memfd_create("start-up messages", MFD_CLOEXEC);
+    if (m_stderr >= 0 && m_held >= 0) {
+        dup2(m_held, STDERR_FILENO);
+    }
+    starting = this;
+    passOn = qInstallMessageHandler(startMessage);
+}
+
+void PlatformStart::fail()
+{
+    const int out = m_stderr >= 0 ? m_stderr : STDERR_FILENO;
+    [[maybe_unused]] const ssize_t written = write(out, m_failure.constData(), static_cast<size_t>(m_failure.size()));
+    _exit(1);
+}
+
+void PlatformStart::finish()
+{
+    qInstallMessageHandler(passOn);
+    starting = nullptr;
+    if (m_stderr < 0 || m_held < 0) {
+        return;
+    }
+    dup2(m_stderr, STDERR_FILENO);
+    close(m_stderr);
+    // What was said meanwhile, said now.
+    char buffer[4096];
+    ssize_t size = 0;
+    lseek(m_held, 0, SEEK_SET);
+    while ((size = read(m_held, buffer, sizeof buffer)) > 0) {
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, buffer, static_cast<size_t>(size));
+    }
+    close(m_held);
 }

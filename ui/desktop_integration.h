@@ -3,6 +3,7 @@
 // when a Wayland compositor's title bar offers minimise or maximise, which the window does not have.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -11,6 +12,27 @@ class QWidget;
 // else X11 where an X server answers, through Xwayland on a Wayland desktop too, and Wayland where only a
 // Wayland compositor does. Returns a one-line reason when the window can be opened nowhere.
 QString choosePlatform(const QString &requestedPlatform, const QString &requestedDisplay);
+
+// The one line that says why the platform that Qt is about to open cannot be opened.
+QString platformFailure(const QString &requestedPlatform, const QString &requestedDisplay);
+
+// Made just before QApplication and finished just after it: where Qt finds that it cannot open the platform
+// after all (no such screen, an X server that refuses the authorisation or closes the connection at once), the
+// program says `failure` in one line and ends with status 1, instead of Qt's fatal error and a core dump. What
+// the libraries print on stderr meanwhile is held back, and printed once QApplication is made.
+class PlatformStart {
+public:
+    explicit PlatformStart(const QString &failure);
+    PlatformStart(const PlatformStart &) = delete;
+    PlatformStart &operator=(const PlatformStart &) = delete;
+    void finish();
+    [[noreturn]] void fail();
+
+private:
+    QByteArray m_failure;
+    int m_stderr = -1;  // the real standard error while it is held back
+    int m_held = -1;
+};
 
 // Steps taken for the whole process before QApplication.
 void prepareProcess();
