@@ -5,11 +5,13 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QPluginLoader>
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
 
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -101,6 +104,70 @@ bool waylandAnswers()
         return true;  // a compositor that started us handed over a connected socket
     }
     return socketAnswers(waylandSocket().toLocal8Bit(), false);
+}
+
+// Whether the Wayland compositor that Qt is to connect to offers a seat, asked in a round trip of its own;
+// nothing where it cannot be asked. libwayland-client is loaded here, where Qt would load it next, and not on
+// the way to X11.
+std::optional<bool> waylandOffersSeat()
+{
+    QLibrary library(QStringLiteral("wayland-client"), 0);
+    const auto connectDisplay = reinterpret_cast<decltype(&wl_display_connect)>(library.resolve("wl_display_connect"));
+    const auto disconnect = reinterpret_cast<decltype(&wl_display_disconnect)>(library.resolve("wl_display_disconnect"));
+    const auto roundtrip = reinterpret_cast<decltype(&wl_display_roundtrip)>(library.resolve("wl_display_roundtrip"));
+    const auto marshal = reinterpret_cast<decltype(&wl_proxy_marshal_flags)>(library.resolve("wl_proxy_marshal_flags"));
+    const auto version = reinterpret_cast<decltype(&wl_proxy_get_version)>(library.resolve("wl_proxy_get_version"));
+    const auto addListener = reinterpret_cast<decltype(&wl_proxy_add_listener)>(library.resolve("wl_proxy_add_listener"));
+    const auto destroy = reinterpret_cast<decltype(&wl_proxy_destroy)>(library.resolve("wl_proxy_destroy"));
+    const auto *registryInterface = reinterpret_cast<const wl_interface *>(library.resolve("wl_registry_interface"));
+    if (!connectDisplay || !disconnect || !roundtrip || !marshal || !version || !addListener || !destroy
+        || !registryInterface) {
+        return std::nullopt;
+    }
+    wl_display *display = connectDisplay(nullptr);
+    if (!display) {
+        return std::nullopt;
+    }
+    // What wl_display_get_registry() and wl_registry_add_listener() do, through the functions loaded above.
+    auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
+    wl_proxy *registry = marshal(displayProxy, WL_DISPLAY_GET_REGISTRY, registryInterface, version(displayProxy), 0, nullptr);
+    static wl_registry_listener listener{
+        .global = [](void *seat, wl_registry *, uint32_t, const char *interface, uint32_t) {
+            if (std::strcmp(interface, "wl_seat") == 0) {
+                *static_cast<bool *>(seat) = true;
+            }
+        },
+        .global_remove = [](void *, wl_registry *, uint32_t) {},
+    };
+    bool seat = false;
+    std::optional<bool> offers;
+    if (registry && addListener(registry, reinterpret_cast<void (**)()>(&listener), &seat) == 0
+        && roundtrip(display) >= 0) {
+        offers = seat;
+    }
+    if (registry) {
+        destroy(registry);
+    }
+    disconnect(display);
+    return offers;
+}
+
+// Qt 6.4's Wayland platform takes text input through the compositor's text-input protocol where it is offered,
+// by way of the first seat, and crashes painting a text box where there is no seat (a headless compositor has
+// none). Without a seat there is no keyboard to type with anyway; Qt's compose input context, the one it takes
+// where the compositor has no text input, stands in. An input method the user chose is kept.
+void avoidTextInputWithoutSeat()
+{
+    const QString inputMethod = environment("QT_IM_MODULE");
+    if (!inputMethod.isEmpty() && inputMethod != u"wayland") {
+        return;
+    }
+    if (!environment("WAYLAND_SOCKET").isEmpty()) {
+        return;  // the one connection there is belongs to Qt
+    }
+    if (const std::optional<bool> seat = waylandOffersSeat(); seat && !*seat) {
+        qputenv("QT_IM_MODULE", "compose");
+    }
 }
 
 QString xDisplayName(const QString &requestedDisplay)
@@ -207,6 +274,9 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
         if (isX ? xServerAnswers(xDisplayName(requestedDisplay)) : waylandAnswers()) {
             if (requested.isEmpty()) {
                 qputenv("QT_QPA_PLATFORM", name.toLatin1());
+            }
+            if (!isX) {
+                avoidTextInputWithoutSeat();
             }
             return {};
         }
