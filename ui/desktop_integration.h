@@ -19,7 +19,8 @@ QString platformFailure(const QString &requestedPlatform, const QString &request
 // Made just before QApplication and finished just after it: where Qt finds that it cannot open the platform
 // after all (no such screen, an X server that refuses the authorisation or closes the connection at once), the
 // program says `failure` in one line and ends with status 1, instead of Qt's fatal error and a core dump. What
-// the libraries print on stderr meanwhile is held back, and printed once QApplication is made.
+// the libraries print on stderr meanwhile is held back, and printed once QApplication is made, or as the
+// program dies of a fault or a sanitizer's report on the way.
 class PlatformStart {
 public:
     explicit PlatformStart(const QString &failure);
@@ -27,6 +28,8 @@ public:
     PlatformStart &operator=(const PlatformStart &) = delete;
     void finish();
     [[noreturn]] void fail();
+    // Puts stderr back and prints what was held; safe in a signal handler, and done once.
+    void release() noexcept;
 
 private:
     QByteArray m_failure;
