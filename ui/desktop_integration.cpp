@@ -161,7 +161,8 @@ std::optional<bool> waylandOffersSeat()
 // Qt 6.4's Wayland platform takes text input through the compositor's text-input protocol where it is offered,
 // by way of the first seat, and crashes painting a text box where there is no seat (a headless compositor has
 // none). Without a seat there is no keyboard to type with anyway; Qt's compose input context, the one it takes
-// where the compositor has no text input, stands in. An input method the user chose is kept.
+// where the compositor has no text input, stands in. An input method the user chose is kept, but for Qt's
+// Wayland one, which is the one that crashes.
 void avoidTextInputWithoutSeat()
 {
     const QString inputMethod = environment("QT_IM_MODULE");
