@@ -38,7 +38,15 @@ CommandLine readCommandLine(int argc, char *argv[])
     CommandLine line;
     QString error;
     if (!parser.parse(arguments)) {
+        // Qt words its parser's errors as sentences; the program's messages are a lower-case phrase after its
+        // name, with no full stop.
         error = parser.errorText();
+        if (error.endsWith(u'.')) {
+            error.chop(1);
+        }
+        if (!error.isEmpty()) {
+            error[0] = error[0].toLower();
+        }
     } else if (!parser.positionalArguments().isEmpty()) {
         error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
     }

@@ -1,21 +1,34 @@
 #include "ui/desktop_integration.h"
-#include "ui/x11_atoms.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
-#include <QEvent>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
 
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
-#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -99,6 +112,71 @@ bool waylandAnswers()
     return socketAnswers(waylandSocket().toLocal8Bit(), false);
 }
 
+// Whether the Wayland compositor that Qt is to connect to offers a seat, asked in a round trip of its own;
+// nothing where it cannot be asked. libwayland-client is loaded here, where Qt would load it next, and not on
+// the way to X11.
+std::optional<bool> waylandOffersSeat()
+{
+    QLibrary library(QStringLiteral("wayland-client"), 0);
+    const auto connectDisplay = reinterpret_cast<decltype(&wl_display_connect)>(library.resolve("wl_display_connect"));
+    const auto disconnect = reinterpret_cast<decltype(&wl_display_disconnect)>(library.resolve("wl_display_disconnect"));
+    const auto roundtrip = reinterpret_cast<decltype(&wl_display_roundtrip)>(library.resolve("wl_display_roundtrip"));
+    const auto marshal = reinterpret_cast<decltype(&wl_proxy_marshal_flags)>(library.resolve("wl_proxy_marshal_flags"));
+    const auto version = reinterpret_cast<decltype(&wl_proxy_get_version)>(library.resolve("wl_proxy_get_version"));
+    const auto addListener = reinterpret_cast<decltype(&wl_proxy_add_listener)>(library.resolve("wl_proxy_add_listener"));
+    const auto destroy = reinterpret_cast<decltype(&wl_proxy_destroy)>(library.resolve("wl_proxy_destroy"));
+    const auto *registryInterface = reinterpret_cast<const wl_interface *>(library.resolve("wl_registry_interface"));
+    if (!connectDisplay || !disconnect || !roundtrip || !marshal || !version || !addListener || !destroy
+        || !registryInterface) {
+        return std::nullopt;
+    }
+    wl_display *display = connectDisplay(nullptr);
+    if (!display) {
+        return std::nullopt;
+    }
+    // What wl_display_get_registry() and wl_registry_add_listener() do, through the functions loaded above.
+    auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
+    wl_proxy *registry = marshal(displayProxy, WL_DISPLAY_GET_REGISTRY, registryInterface, version(displayProxy), 0, nullptr);
+    static wl_registry_listener listener{
+        .global = [](void *seat, wl_registry *, uint32_t, const char *interface, uint32_t) {
+            if (std::strcmp(interface, "wl_seat") == 0) {
+                *static_cast<bool *>(seat) = true;
+            }
+        },
+        .global_remove = [](void *, wl_registry *, uint32_t) {},
+    };
+    bool seat = false;
+    std::optional<bool> offers;
+    if (registry && addListener(registry, reinterpret_cast<void (**)()>(&listener), &seat) == 0
+        && roundtrip(display) >= 0) {
+        offers = seat;
+    }
+    if (registry) {
+        destroy(registry);
+    }
+    disconnect(display);
+    return offers;
+}
+
+// Qt 6.4's Wayland platform takes text input through the compositor's text-input protocol where it is offered,
+// by way of the first seat, and crashes painting a text box where there is no seat (a headless compositor has
+// none). Without a seat there is no keyboard to type with anyway; Qt's compose input context, the one it takes
+// where the compositor has no text input, stands in. An input method the user chose is kept, but for Qt's
+// Wayland one, which is the one that crashes.
+void avoidTextInputWithoutSeat()
+{
+    const QString inputMethod = environment("QT_IM_MODULE");
+    if (!inputMethod.isEmpty() && inputMethod != u"wayland") {
+        return;
+    }
+    if (!environment("WAYLAND_SOCKET").isEmpty()) {
+        return;  // the one connection there is belongs to Qt
+    }
+    if (const std::optional<bool> seat = waylandOffersSeat(); seat && !*seat) {
+        qputenv("QT_IM_MODULE", "compose");
+    }
+}
+
 QString xDisplayName(const QString &requestedDisplay)
 {
     return requestedDisplay.isEmpty() ? environment("DISPLAY") : requestedDisplay;
@@ -118,58 +196,28 @@ QString noWayland()
                             : QStringLiteral("cannot reach the Wayland display at %1").arg(socket);
 }
 
-// EWMH asks a client to change the state of a mapped window by a message to the root window.
-void setSkipTaskbar(QWidget *window, bool skip)
+// The platforms Qt could open, by the keys of the platform plugins where Qt looks for them; read from the
+// plugins' metadata, which loads none of them.
+QStringList platformPlugins()
 {
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
-        return;
+    QStringList folders = environment("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString &path : QCoreApplication::libraryPaths()) {
+        folders << path + QStringLiteral("/platforms");
     }
-    xcb_connection_t *connection = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, id);
-    const auto [state, skipTaskbar] = internAtoms<2>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
-    if (!tree) {
-        return;
-    }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = state;
-    message.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
-    message.data.data32[1] = skipTaskbar;
-    message.data.data32[3] = 1;  // asked for by an application
-    xcb_send_event(connection, 0, tree->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
-    std::free(tree);
-}
-
-// The window has no taskbar button. A desktop that minimises it anyway (KDE offers the button whatever the
-// window asks) would leave it with no way back, so while it is minimised it has one.
-class TaskbarWhileMinimised final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::WindowStateChange) {
-            auto *window = static_cast<QWidget *>(watched);
-            if (window->isMinimized() != m_minimised) {
-                m_minimised = window->isMinimized();
-                setSkipTaskbar(window, !m_minimised);
+    QStringList keys;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &file : dir.entryList(QDir::Files)) {
+            const QJsonObject metaData = QPluginLoader(dir.filePath(file)).metaData().value(u"MetaData").toObject();
+            for (const QJsonValue key : metaData.value(u"Keys").toArray()) {
+                keys << key.toString().toLower();
             }
         }
-        return false;
     }
-
-private:
-    bool m_minimised = false;
-};
+    keys.sort();
+    keys.removeDuplicates();
+    return keys;
+}
 
 // Qt's own Wayland title bar draws minimise and maximise whatever the window's flags. Maximise asks for a
 // size that a fixed-size window cannot take (weston then ends the connection), and a minimised window has
@@ -220,11 +268,22 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
         const QString name = entry.section(u':', 0, 0);
         const bool isX = name == u"xcb";
         if (!isX && !name.startsWith(u"wayland")) {
-            return {};  // offscreen, vnc and the like: Qt knows best
+            // Offscreen, vnc and the like: Qt knows best, where it has such a platform; without one it would
+            // abort.
+            const QStringList plugins = platformPlugins();
+            if (plugins.contains(name.toLower())) {
+                return {};
+            }
+            reasons << QStringLiteral("no platform '%1' (the platforms there are: %2)")
+                           .arg(name, plugins.join(QStringLiteral(", ")));
+            continue;
         }
         if (isX ? xServerAnswers(xDisplayName(requestedDisplay)) : waylandAnswers()) {
             if (requested.isEmpty()) {
                 qputenv("QT_QPA_PLATFORM", name.toLatin1());
+            }
+            if (!isX) {
+                avoidTextInputWithoutSeat();
             }
             return {};
         }
@@ -242,10 +301,139 @@ void prepareProcess()
 
 void keepWindowReachable(QWidget *window)
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == u"xcb") {
-        window->installEventFilter(new TaskbarWhileMinimised(window));
-    } else if (platform.startsWith(u"wayland")) {
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
         remapOnStateRequests(window);
     }
+}
+
+QString platformFailure(const QString &requestedPlatform, const QString &requestedDisplay)
+{
+    const QString requested = requestedPlatform.isEmpty() ? environment("QT_QPA_PLATFORM") : requestedPlatform;
+    const QString name = requested.section(u';', 0, 0).section(u':', 0, 0);
+    if (name == u"xcb") {
+        return noX(requestedDisplay);
+    }
+    return name.startsWith(u"wayland") ? noWayland() : QStringLiteral("cannot open the platform '%1'").arg(name);
+}
+
+namespace {
+
+PlatformStart *starting = nullptr;
+QtMessageHandler passOn = nullptr;
+
+// Qt ends a start-up whose platform cannot be opened with a fatal message, and so with a core dump.
+void startMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && starting) {
+        starting->fail();
+    }
+    passOn(type, context, message);
+}
+
+// A library that crashes inside QApplication has often said why on stderr first; that is printed before the
+// program dies as it would have, by the action the signal had before (a core dump, or a sanitizer's report).
+constexpr std::array faultSignals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+std::array<struct sigaction, faultSignals.size()> actionsBefore{};
+
+void releaseOnFault(int signal, siginfo_t *info, void *);
+
+// Where a library in QApplication has set an action of its own meanwhile, that one stays.
+void restoreFaultActions()
+{
+    for (std::size_t i = 0; i < faultSignals.size(); ++i) {
+        struct sigaction now{};
+        if (sigaction(faultSignals[i], nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0
+            && now.sa_sigaction == releaseOnFault) {
+            sigaction(faultSignals[i], &actionsBefore[i], nullptr);
+        }
+    }
+}
+
+void releaseOnFault(int signal, siginfo_t *info, void *)
+{
+    if (starting) {
+        starting->release();
+    }
+    restoreFaultActions();
+    // A fault happens again on return, now with the action before; a signal that was sent (abort() sends one)
+    // is sent again.
+    if (info->si_code <= 0) {
+        raise(signal);
+    }
+}
+
+void catchFaults()
+{
+    struct sigaction action{};
+    action.sa_sigaction = releaseOnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < faultSignals.size(); ++i) {
+        sigaction(faultSignals[i], &action, &actionsBefore[i]);
+    }
+}
+
+} // namespace
+
+PlatformStart::PlatformStart(const QString &failure) : m_failure(failure.toLocal8Bit() + '\n')
+{
+    starting = this;
+    passOn = qInstallMessageHandler(startMessage);
+    m_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    m_held = memfd_create("start-up messages", MFD_CLOEXEC);
+    if (m_stderr < 0 || m_held < 0 || dup2(m_held, STDERR_FILENO) < 0) {
+        // Nothing is held back, then: the messages go straight out.
+        for (const int fd : {m_stderr, m_held}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        m_stderr = m_held = -1;
+        return;
+    }
+    catchFaults();
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's report ends the program with no signal.
+    __sanitizer_set_death_callback([] {
+        if (starting) {
+            starting->release();
+        }
+    });
+#endif
+}
+
+void PlatformStart::fail()
+{
+    const int out = m_stderr >= 0 ? m_stderr : STDERR_FILENO;
+    [[maybe_unused]] const ssize_t written = write(out, m_failure.constData(), static_cast<size_t>(m_failure.size()));
+    _exit(1);
+}
+
+void PlatformStart::finish()
+{
+    qInstallMessageHandler(passOn);
+    if (m_held >= 0) {
+        restoreFaultActions();
+    }
+    starting = nullptr;
+    release();
+}
+
+void PlatformStart::release() noexcept
+{
+    if (m_stderr < 0 || m_held < 0) {
+        return;
+    }
+    dup2(m_stderr, STDERR_FILENO);
+    close(m_stderr);
+    m_stderr = -1;
+    // What was said meanwhile, said now.
+    char buffer[4096];
+    ssize_t size = 0;
+    lseek(m_held, 0, SEEK_SET);
+    while ((size = read(m_held, buffer, sizeof buffer)) > 0) {
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, buffer, static_cast<size_t>(size));
+    }
+    close(m_held);
+    m_held = -1;
 }

@@ -1,16 +1,42 @@
 // What the program does for the desktops it runs on: it picks the platform the window opens on, before
 // QApplication exists (which aborts when it finds no display), and keeps the window reachable and whole
-// when a desktop's frame offers minimise or maximise, which the window does not have.
+// when a Wayland compositor's title bar offers minimise or maximise, which the window does not have.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
 
 // Settles the platform for QApplication: the requested one (a -platform argument or QT_QPA_PLATFORM), or
 // else X11 where an X server answers, through Xwayland on a Wayland desktop too, and Wayland where only a
-// Wayland compositor does. Returns a one-line reason when the window can be opened nowhere.
+// Wayland compositor does. Returns a one-line reason when the window can be opened nowhere. On a Wayland
+// compositor with no seat, it has Qt take its own input context rather than the compositor's text input.
 QString choosePlatform(const QString &requestedPlatform, const QString &requestedDisplay);
+
+// The one line that says why the platform that Qt is about to open cannot be opened.
+QString platformFailure(const QString &requestedPlatform, const QString &requestedDisplay);
+
+// Made just before QApplication and finished just after it: where Qt finds that it cannot open the platform
+// after all (no such screen, an X server that refuses the authorisation or closes the connection at once), the
+// program says `failure` in one line and ends with status 1, instead of Qt's fatal error and a core dump. What
+// the libraries print on stderr meanwhile is held back, and printed once QApplication is made, or as the
+// program dies of a fault or a sanitizer's report on the way.
+class PlatformStart {
+public:
+    explicit PlatformStart(const QString &failure);
+    PlatformStart(const PlatformStart &) = delete;
+    PlatformStart &operator=(const PlatformStart &) = delete;
+    void finish();
+    [[noreturn]] void fail();
+    // Puts stderr back and prints what was held; safe in a signal handler, and done once.
+    void release() noexcept;
+
+private:
+    QByteArray m_failure;
+    int m_stderr = -1;  // the real standard error while it is held back
+    int m_held = -1;
+};
 
 // Steps taken for the whole process before QApplication.
 void prepareProcess();

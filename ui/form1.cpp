@@ -3,9 +3,9 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
+#include "ui/classic_style.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
-#include "ui/x11_atoms.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <map>
@@ -52,9 +52,22 @@ QColor colour(Colour c)
 // of the bevels and selections. A desktop's style or palette (Fusion, a dark theme) would do neither.
 void useClassicLook()
 {
-    QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
+    QStyle *style = new ClassicStyle;
     QApplication::setStyle(style);
     QApplication::setPalette(style->standardPalette());
+}
+
+// The design's place where the client area fits on the screen; otherwise moved the least distance that shows it
+// whole, or, where the screen is smaller than the window, from the screen's left or top edge, so that the entry
+// fields and the buttons stay in reach.
+QRect fitOnScreen(QRect window, const QRect &available)
+{
+    const auto fit = [](int start, int length, int first, int room) {
+        return std::max(first, std::min(start, first + room - length));
+    };
+    window.moveTo(fit(window.x(), window.width(), available.x(), available.width()),
+                  fit(window.y(), window.height(), available.y(), available.height()));
+    return window;
 }
 
 Qt::Alignment horizontal(TextAlign align)
@@ -65,11 +78,13 @@ Qt::Alignment horizontal(TextAlign align)
 // A family the font database holds itself: the typeface where it is installed, else its metric twin
 // from fonts-liberation. Naming a missing family would send every look-up through fontconfig's
 // aliases and fallbacks, which costs milliseconds at start-up.
+// The size is the design's points at 96 dpi, in pixels: the layout is in pixels too, so text keeps its room
+// whatever font DPI the desktop sets (Xft.dpi, QT_FONT_DPI) apart from its scale.
 QFont qFont(FontStyle style, const QStringList &installedFamilies)
 {
     const QString family = qString(style.family);
     QFont font(installedFamilies.contains(family) ? family : QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(style.points);
+    font.setPixelSize(qRound(style.points * 96 / 72));
     font.setBold(style.bold);
     return font;
 }
@@ -84,19 +99,6 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
         palette.setColor(group, backgroundRole, background);
     }
     widget->setPalette(palette);
-}
-
-// EWMH: a window that asks the desktop for no taskbar button, set before it is first mapped.
-void skipTaskbar(QWidget *window)
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
-        return;
-    }
-    xcb_connection_t *connection = x11->connection();
-    const auto [state, skip] = internAtoms<2>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()), state,
-                        XCB_ATOM_ATOM, 32, 1, &skip);
 }
 
 // A text box that knows the field it shows.
@@ -146,13 +148,10 @@ Form1::Form1()
 
     const QRect client = pixelRect(form1Window.x, form1Window.y, form1Window.width, form1Window.height);
     setFixedSize(client.size());
-    setGeometry(client);
+    setGeometry(fitOnScreen(client.translated(screen()->geometry().topLeft()), screen()->availableGeometry()));
 
     buildControls(installedFamilies);
     m_state.setListener(this);
-    if (QGuiApplication::platformName() == u"xcb") {
-        skipTaskbar(this);
-    }
 }
 
 Form1::~Form1()

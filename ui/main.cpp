@@ -25,7 +25,9 @@ int main(int argc, char *argv[])
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
 
+    PlatformStart start(QStringLiteral(GPA_PACKAGE ": ") + platformFailure(commandLine.platform, commandLine.display));
     QApplication app(argc, argv);
+    start.finish();
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 
@@ -37,6 +38,7 @@ struct SeenMessage {
     bool resultsShown;
     QString gpa;
     QImage picture;
+    QFont font;
 };
 
 // The window with the message boxes it showed, as the user saw them.
@@ -46,7 +48,7 @@ public:
         : WindowFixture([this](QMessageBox &box) {
               messages.append({box.windowTitle(), box.text(), box.icon(), static_cast<int>(box.buttons().size()),
                                box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa")),
-                               box.grab().toImage()});
+                               box.grab().toImage(), box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->font()});
           })
     {
     }
@@ -124,6 +126,11 @@ private slots:
     void messageBoxLooksLikeTheWindow();
     void accessibleNames();
     void picturesStaySharpWhenScaled();
+    void bordersScaleInDevicePixels_data();
+    void bordersScaleInDevicePixels();
+    void placedOnItsScreen();
+    void captionsKeepTheDesignSize_data();
+    void captionsKeepTheDesignSize();
     void builtInImagesAreTheirFiles_data();
     void builtInImagesAreTheirFiles();
 };
@@ -549,10 +556,12 @@ void TstForm1::windowProperties()
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w.form.windowIcon().availableSizes().value(0), QSize(16, 16));
 
-    // No taskbar button: the desktop reads the window's state before it maps it.
+    // A taskbar entry, and a place in the desktop's window switcher and pager: without them a covered window
+    // could not be brought back. The desktop reads the window's state before it maps it.
     xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const auto [netWmState, skipTaskbar] = internAtoms<2>(x, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
-    QVERIFY(netWmState != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE);
+    const auto [netWmState, skipTaskbar, skipPager] =
+        internAtoms<3>(x, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    QVERIFY(netWmState != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE && skipPager != XCB_ATOM_NONE);
     xcb_get_property_reply_t *state = xcb_get_property_reply(
         x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), netWmState, XCB_ATOM_ATOM, 0, 32),
         nullptr);
@@ -560,17 +569,18 @@ void TstForm1::windowProperties()
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state));
     const QList<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(state) / 4);
     free(state);
-    QVERIFY(states.contains(skipTaskbar));
+    QVERIFY(!states.contains(skipTaskbar));
+    QVERIFY(!states.contains(skipPager));
 
     const auto *label = w.control<QLabel>("Label35");
     QCOMPARE(label->text(), QStringLiteral("Only Enter Your \" Grade \"    and    \"Cradit Hours\""));
     QCOMPARE(w.control<QLabel>("tc")->text(), QStringLiteral("Total Cardit hours = "));
     QCOMPARE(w.control<QPushButton>("btn_exit")->text(), QStringLiteral("E&xit"));
-    QCOMPARE(w.box("tbx_gpa")->font().pointSizeF(), 9.75);
+    QCOMPARE(w.box("tbx_gpa")->font().pixelSize(), 13);  // 9.75 points at 96 dpi
     QVERIFY(w.box("tbx_gpa")->font().bold());
     QCOMPARE(w.box("tbx_gpa")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QCOMPARE(w.box("tbx1")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    QCOMPARE(w.control("Label34")->font().pointSizeF(), 24.0);
+    QCOMPARE(w.control("Label34")->font().pixelSize(), 32);  // 24 points
     QCOMPARE(w.control("t3")->geometry(), QRect(8, 72, 57, 20));  // inside the frame
 }
 
@@ -779,7 +789,7 @@ double meanDifference(const QImage &a, const QImage &b)
 
 } // namespace
 
-// Run with QT_SCALE_FACTOR of 1.25, 1.5, 1.75, 2 or 3: the window keeps its layout in device-independent pixels,
+// Run at a scale factor of 1.25, 1.5, 1.75, 2 or 3: the window keeps its layout in device-independent pixels,
 // and each picture is drawn for the device, one image pixel to one device pixel from the inner area's top-left.
 // Without a factor only the window icon is checked.
 void TstForm1::picturesStaySharpWhenScaled()
@@ -787,8 +797,8 @@ void TstForm1::picturesStaySharpWhenScaled()
     Window w;
     // The window icon comes in all its sizes at every scale; unscaled, the desktop is offered each as it is.
     QCOMPARE(w.form.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
-    const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
-    if (w.form.devicePixelRatioF() == 1) {
+    const qreal factor = w.form.devicePixelRatioF();
+    if (factor == 1) {
         xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         const auto [icon] = internAtoms<1>(x, {"_NET_WM_ICON"});
         xcb_get_property_reply_t *property = xcb_get_property_reply(
@@ -807,7 +817,7 @@ void TstForm1::picturesStaySharpWhenScaled()
     const auto *e = std::find_if(std::begin(scaledPictures), std::end(scaledPictures),
                                  [factor](const ScaledPictures &p) { return p.factor == factor; });
     if (e == std::end(scaledPictures)) {
-        QSKIP("needs QT_SCALE_FACTOR of 1.25, 1.5, 1.75, 2 or 3");
+        QSKIP("needs a scale factor of 1.25, 1.5, 1.75, 2 or 3");
     }
     QCOMPARE(w.form.devicePixelRatioF(), factor);
     QCOMPARE(w.form.size(), QSize(817, 465));
@@ -876,6 +886,256 @@ void TstForm1::picturesStaySharpWhenScaled()
         QImage::Format_RGB32);
     const double difference = meanDifference(logo, original);
     QVERIFY2(difference < 6, QByteArray::number(difference));
+}
+
+namespace {
+
+// The classic desktop's edge colours, as the window draws them at every scale.
+constexpr QRgb edgeDark = 0x6A6864, edgeBlack = 0x000000, edgeWhite = 0xFFFFFF, edgeGrey = 0xD4D0C8,
+               edgeMidlight = 0xE9E7E3, boxBlue = 0xC0C0FF;
+// No colour to check: what a picture shows inside its border is its image's.
+constexpr QRgb anyColour = 0x1000000;
+
+// One side of one control's border, scanned from its outermost device pixel inwards along a line across it.
+struct BorderSide {
+    const char *control;
+    char side;                    // 'L', 'T', 'R' or 'B'
+    int outer;                    // the device row or column of the border's outermost pixel
+    std::vector<int> widths;      // each ring's width in device pixels, outermost first
+};
+
+struct ScaledBorders {
+    qreal factor;
+    std::vector<BorderSide> sides;
+};
+
+// Each ring's sides lie where the device's pixels put one pixel at 96 dpi: s times as thick, in whole pixels.
+const ScaledBorders scaledBorders[] = {
+    {1, {{"tbx1", 'L', 56, {1, 1}}, {"tbx1", 'T', 72, {1, 1}}, {"tbx1", 'R', 112, {1, 1}}, {"tbx1", 'B', 91, {1, 1}},
+         {"t1", 'L', 264, {1, 1}}, {"t1", 'T', 72, {1, 1}}, {"f", 'L', 256, {1, 1}}, {"f", 'T', 64, {1, 1}},
+         {"f", 'B', 384, {1, 1}}, {"Picture1", 'L', 328, {1, 1}}, {"Picture1", 'T', 144, {1, 1}},
+         {"Picture1", 'R', 808, {1, 1}}, {"Picture1", 'B', 384, {1, 1}}, {"btn_ok", 'L', 0, {1, 1}},
+         {"btn_ok", 'T', 432, {1, 1}}, {"btn_ok", 'B', 464, {1, 1, 1}}, {"Command1", 'T', 432, {1, 1}}}},
+    {1.25, {{"tbx1", 'L', 70, {1, 2}}, {"tbx1", 'T', 90, {1, 2}}, {"tbx1", 'R', 140, {1, 1}}, {"tbx1", 'B', 114, {1, 1}},
+            {"t1", 'L', 330, {1, 2}}, {"t1", 'T', 90, {1, 2}}, {"f", 'L', 320, {1, 2}}, {"f", 'T', 80, {1, 2}},
+            {"f", 'B', 480, {1, 1}}, {"Picture1", 'L', 410, {1, 2}}, {"Picture1", 'T', 180, {1, 2}},
+            {"Picture1", 'R', 1010, {1, 1}}, {"Picture1", 'B', 480, {1, 1}}, {"btn_ok", 'L', 0, {1, 2}},
+            {"btn_ok", 'T', 540, {1, 2}}, {"btn_ok", 'B', 580, {1, 1, 1}}, {"Command1", 'T', 540, {1, 2}}}},
+    {1.5, {{"tbx1", 'L', 84, {2, 1}}, {"tbx1", 'T', 108, {2, 1}}, {"tbx1", 'R', 169, {2, 1}}, {"tbx1", 'B', 137, {1, 2}},
+           {"t1", 'L', 396, {2, 1}}, {"t1", 'T', 108, {2, 1}}, {"f", 'L', 384, {2, 1}}, {"f", 'T', 96, {2, 1}},
+           {"f", 'B', 577, {2, 1}}, {"Picture1", 'L', 492, {2, 1}}, {"Picture1", 'T', 216, {2, 1}},
+           {"Picture1", 'R', 1213, {2, 1}}, {"Picture1", 'B', 577, {2, 1}}, {"btn_ok", 'L', 0, {2, 1}},
+           {"btn_ok", 'T', 648, {2, 1}}, {"btn_ok", 'B', 697, {2, 1, 2}}, {"Command1", 'T', 648, {2, 1}}}},
+    {1.75, {{"tbx1", 'L', 98, {2, 2}}, {"tbx1", 'T', 126, {2, 2}}, {"tbx1", 'R', 197, {2, 2}}, {"tbx1", 'B', 160, {2, 1}},
+            {"t1", 'L', 462, {2, 2}}, {"t1", 'T', 126, {2, 2}}, {"f", 'L', 448, {2, 2}}, {"f", 'T', 112, {2, 2}},
+            {"f", 'B', 673, {2, 2}}, {"Picture1", 'L', 574, {2, 2}}, {"Picture1", 'T', 252, {2, 2}},
+            {"Picture1", 'R', 1415, {2, 2}}, {"Picture1", 'B', 673, {2, 2}}, {"btn_ok", 'L', 0, {2, 2}},
+            {"btn_ok", 'T', 756, {2, 2}}, {"btn_ok", 'B', 813, {2, 2, 1}}, {"Command1", 'T', 756, {2, 2}}}},
+    {2, {{"tbx1", 'L', 112, {2, 2}}, {"tbx1", 'T', 144, {2, 2}}, {"tbx1", 'R', 225, {2, 2}}, {"tbx1", 'B', 183, {2, 2}},
+         {"t1", 'L', 528, {2, 2}}, {"t1", 'T', 144, {2, 2}}, {"f", 'L', 512, {2, 2}}, {"f", 'T', 128, {2, 2}},
+         {"f", 'B', 769, {2, 2}}, {"Picture1", 'L', 656, {2, 2}}, {"Picture1", 'T', 288, {2, 2}},
+         {"Picture1", 'R', 1617, {2, 2}}, {"Picture1", 'B', 769, {2, 2}}, {"btn_ok", 'L', 0, {2, 2}},
+         {"btn_ok", 'T', 864, {2, 2}}, {"btn_ok", 'B', 929, {2, 2, 2}}, {"Command1", 'T', 864, {2, 2}}}},
+    {3, {{"tbx1", 'L', 168, {3, 3}}, {"tbx1", 'T', 216, {3, 3}}, {"tbx1", 'R', 338, {3, 3}}, {"tbx1", 'B', 275, {3, 3}},
+         {"t1", 'L', 792, {3, 3}}, {"t1", 'T', 216, {3, 3}}, {"f", 'L', 768, {3, 3}}, {"f", 'T', 192, {3, 3}},
+         {"f", 'B', 1154, {3, 3}}, {"Picture1", 'L', 984, {3, 3}}, {"Picture1", 'T', 432, {3, 3}},
+         {"Picture1", 'R', 2426, {3, 3}}, {"Picture1", 'B', 1154, {3, 3}}, {"btn_ok", 'L', 0, {3, 3}},
+         {"btn_ok", 'T', 1296, {3, 3}}, {"btn_ok", 'B', 1394, {3, 3, 3}}, {"Command1", 'T', 1296, {3, 3}}}},
+};
+
+// The colours of a control's rings on one side, outermost first, and of what the border holds.
+std::pair<QList<QRgb>, QRgb> edgeColours(const QString &control, char side)
+{
+    const bool topLeft = side == 'L' || side == 'T';
+    if (control == u"f") {
+        // Etched: a dark line beside a light one, the light one inside above and left.
+        return {topLeft ? QList<QRgb>{edgeDark, edgeWhite} : QList<QRgb>{edgeWhite, edgeDark}, edgeGrey};
+    }
+    if (control == u"Picture1") {
+        return {topLeft ? QList<QRgb>{edgeDark, edgeBlack} : QList<QRgb>{edgeWhite, edgeMidlight}, anyColour};
+    }
+    if (control == u"btn_ok") {
+        // The default button's black mark, then the raised edge (its inner light is the button's own colour);
+        // below, the row the mark leaves to the window, then the raised edge's black and dark.
+        return {topLeft ? QList<QRgb>{edgeBlack, edgeWhite} : QList<QRgb>{edgeGrey, edgeBlack, edgeDark}, boxBlue};
+    }
+    if (control == u"Command1") {
+        return {{edgeGrey, edgeWhite}, boxBlue};  // no mark: the window shows where the default button has it
+    }
+    return {topLeft ? QList<QRgb>{edgeDark, edgeBlack} : QList<QRgb>{edgeWhite, edgeGrey}, boxBlue};
+}
+
+} // namespace
+
+// Run at 96 dpi and at each scale factor: every three-dimensional edge is its 96-dpi edge scaled, in whole device
+// pixels, and what it holds starts right inside it.
+void TstForm1::bordersScaleInDevicePixels_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<char>("side");
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<QList<int>>("widths");
+    const qreal factor = qApp->devicePixelRatio();
+    const auto *e = std::find_if(std::begin(scaledBorders), std::end(scaledBorders),
+                                 [factor](const ScaledBorders &b) { return b.factor == factor; });
+    if (e == std::end(scaledBorders)) {
+        return;
+    }
+    for (const BorderSide &s : e->sides) {
+        QTest::addRow("%s %c", s.control, s.side)
+            << QString::fromLatin1(s.control) << s.side << s.outer << QList<int>(s.widths.begin(), s.widths.end());
+    }
+}
+
+void TstForm1::bordersScaleInDevicePixels()
+{
+    QFETCH(QString, control);
+    QFETCH(char, side);
+    QFETCH(int, outer);
+    QFETCH(QList<int>, widths);
+    Window w;
+    w.firstCourse();
+    w.key(Qt::Key_Return);  // the results shown, the frame with them
+    const qreal factor = w.form.devicePixelRatioF();
+    QImage shot = w.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot.setDevicePixelRatio(1);
+    QWidget *widget = w.control(control);
+    const QRect box(widget->mapTo(&w.form, QPoint(0, 0)), widget->size());
+    // Across the side at a quarter of the control's length, clear of its text.
+    const bool across = side == 'L' || side == 'R';
+    const int line = qRound((across ? box.top() + box.height() / 2 : box.left() + box.width() / 4) * factor);
+    const int step = side == 'L' || side == 'T' ? 1 : -1;
+    const auto pixel = [&](int at) {
+        return (across ? shot.pixel(at, line) : shot.pixel(line, at)) & 0xFFFFFF;
+    };
+    const auto [colours, inside] = edgeColours(control, side);
+    QCOMPARE(widths.size(), colours.size());
+    int at = outer;
+    for (qsizetype ring = 0; ring < widths.size(); ++ring) {
+        for (int i = 0; i < widths[ring]; ++i, at += step) {
+            QVERIFY2(pixel(at) == colours[ring],
+                     qPrintable(QStringLiteral("ring %1 at %2 is #%3, not #%4")
+                                    .arg(ring).arg(at).arg(pixel(at), 6, 16, QChar(u'0'))
+                                    .arg(colours[ring], 6, 16, QChar(u'0'))));
+        }
+    }
+    if (inside != anyColour) {
+        QVERIFY2(pixel(at) == inside, qPrintable(QStringLiteral("inside at %1 is #%2").arg(at).arg(pixel(at), 6, 16,
+                                                                                                   QChar(u'0'))));
+    }
+    // Nothing of the border beyond its outermost pixel on the window's side of it, where the window shows.
+    const int before = outer - step;
+    if (before >= 0 && before < (across ? shot.width() : shot.height()) && control != u"Picture1" &&
+        control != u"btn_ok") {
+        QVERIFY2(pixel(before) != colours.first() || colours.first() == edgeGrey,
+                 qPrintable(QStringLiteral("the outer ring starts before %1").arg(outer)));
+    }
+}
+
+namespace {
+
+// Where the window stands on screens of several sizes: its client area's top-left corner in device-independent
+// and in device pixels.
+struct Placement {
+    QSize screen;  // in device pixels
+    qreal factor;
+    QPoint place, device;
+};
+
+const Placement placements[] = {
+    {{1600, 1200}, 1, {237, 272}, {237, 272}},  // the design's place: the window fits there
+    {{1024, 600}, 1, {207, 135}, {207, 135}},   // moved left and up to the screen's right and bottom edges
+    {{800, 600}, 1, {0, 135}, {0, 135}},        // narrower than the window: its left part, entry fields and buttons
+    {{1280, 800}, 1.5, {36, 68}, {54, 102}},    // 853 x 533 device-independent pixels
+};
+
+} // namespace
+
+// Run on screens of the sizes above (tools/desktop-session --screen): the window is shown whole where it can be.
+void TstForm1::placedOnItsScreen()
+{
+    Window w;
+    const QScreen *screen = w.form.screen();
+    const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+    const auto *p = std::find_if(std::begin(placements), std::end(placements), [&](const Placement &p) {
+        return p.screen == size && p.factor == screen->devicePixelRatio();
+    });
+    if (p == std::end(placements)) {
+        QSKIP("needs a screen of one of the sizes in the table");
+    }
+    QCOMPARE(w.form.geometry(), QRect(p->place, QSize(817, 465)));
+    // Where the X server shows it: with no window manager, the window is a child of the root window.
+    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(w.form.winId())), nullptr);
+    QVERIFY(geometry);
+    const QPoint device(geometry->x, geometry->y);
+    std::free(geometry);
+    QCOMPARE(device, p->device);
+}
+
+namespace {
+
+// The design's font sizes in pixels (its points at 96 dpi) and the lines each caption takes at that size.
+struct CaptionSize {
+    const char *control;
+    int pixels;
+    int lines;
+};
+
+const CaptionSize captionSizes[] = {
+    {"Label35", 16, 1}, {"Label37", 11, 1}, {"Label38", 11, 1}, {"Label39", 11, 1}, {"Label34", 32, 2},
+    {"Label13", 16, 1}, {"Label4", 16, 1},  {"Label23", 19, 1}, {"Label33", 16, 1}, {"Label26", 16, 1},
+    {"tc", 12, 1},      {"gp", 12, 1},      {"gpa", 19, 1},     {"Label36", 15, 1}, {"btn_ok", 11, 1},
+    {"Command1", 11, 1}, {"btn_exit", 11, 1}, {"tbx1", 11, 1},  {"tbx_gpa", 13, 1}, {"message box", 11, 1},
+};
+
+} // namespace
+
+// Run under font DPIs other than 96 (the desktop's Xft.dpi apart from its scale, QT_FONT_DPI): text keeps the
+// design's size in the window's pixels, so every caption takes the lines it takes at 96 dpi in the room its
+// control has, and the message box's text the window's size.
+void TstForm1::captionsKeepTheDesignSize_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("lines");
+    for (const CaptionSize &c : captionSizes) {
+        QTest::newRow(c.control) << QString::fromLatin1(c.control) << c.pixels << c.lines;
+    }
+}
+
+void TstForm1::captionsKeepTheDesignSize()
+{
+    QFETCH(QString, control);
+    QFETCH(int, pixels);
+    QFETCH(int, lines);
+    Window w;
+    if (control == u"message box") {
+        w.click("btn_ok");  // a fresh sheet: no hours
+        QTRY_COMPARE(w.messages.size(), 1);
+        QCOMPARE(QFontInfo(w.messages[0].font).pixelSize(), pixels);
+        return;
+    }
+    w.firstCourse();
+    w.key(Qt::Key_Return);  // the results shown, with their captions
+    QWidget *widget = w.control(control);
+    QCOMPARE(QFontInfo(widget->font()).pixelSize(), pixels);
+    QString caption;
+    int flags = Qt::TextSingleLine;
+    if (const auto *label = qobject_cast<QLabel *>(widget)) {
+        caption = label->text();
+        flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+    } else if (const auto *button = qobject_cast<QPushButton *>(widget)) {
+        caption = button->text().remove(u'&');
+    } else {
+        caption = QStringLiteral("3.471");  // the widest text a box of five characters shows in the design
+    }
+    // Laid out as the control lays it out, in the room the window gives it.
+    const QRect room = QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size()) & w.form.rect();
+    const QFontMetrics metrics(widget->font());
+    const QRect laidOut = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, caption);
+    QCOMPARE(qRound(double(laidOut.height()) / metrics.lineSpacing()), lines);
 }
 
 // The pixels compiled into the program are those of the PNG files they are made from, at the same ratio.

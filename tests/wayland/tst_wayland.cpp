@@ -63,12 +63,13 @@ private slots:
         // Shown again in its normal state, with a frame from the compositor (a fresh surface) to show it in.
         QTRY_VERIFY(handle->isExposed() && handle->windowStates() == Qt::WindowNoState && window.form.isVisible());
         QTRY_VERIFY(window.form.isActiveWindow());
-        QTest::qWait(500);  // a compositor that objects to a surface says so at its next commit
+        // A compositor that objects to a surface says so at its next commit and ends the connection: the
+        // window takes a new frame and stays shown.
         window.form.repaint();
-        QVERIFY(handle->isExposed());
+        QTRY_VERIFY(handle->isExposed() && window.form.isVisible());
         QCOMPARE(handle->size(), QSize(817, 465));
         QCOMPARE(window.text(QStringLiteral("tbx1")), QStringLiteral("B+"));
-        QCOMPARE(window.focus(), QStringLiteral("c1"));
+        QTRY_COMPARE(window.focus(), QStringLiteral("c1"));  // given back once the window is active again
         QCOMPARE(window.text(QStringLiteral("c1")), QStringLiteral("3"));
         window.click(QStringLiteral("btn_ok"));
         QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.4"));
