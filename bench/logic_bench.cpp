@@ -53,13 +53,13 @@ void BM_CalculateTenLetterGrades(benchmark::State &run)
 {
     CalculatorState state;
     NullView view;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         state.setText(courseRow(n).hours, u"3");
     }
     calculate(state, view);
     const long before = allocationCount();
     for (auto _ : run) {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             state.setText(courseRow(n).grade, letters[n - 1]);
         }
         calculate(state, view);

@@ -63,7 +63,7 @@ void checkCalculate(const CalculatorState &before, const CalculatorState &state,
 {
     require(view.messages.size() <= messagesBefore + 1, "calculate shows at most one message");
     if (view.messages.size() == messagesBefore) {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             require(isPlainNumber(state.text(courseRow(n).points)), "every cell is a plain number");
         }
         require(isPlainNumber(state.text(FieldId::tbx_gp)), "the total grade points are a plain number");
@@ -86,7 +86,7 @@ void checkCalculate(const CalculatorState &before, const CalculatorState &state,
     const FakeView::Sheet &shown = view.sheetsAtMessage.back();
     require(shown.resultsVisible, "the result group is shown while the message is up");
     if (message == u"Enter Grade and Hours") {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             require(isPlainNumber(shown.text(courseRow(n).points)), "every cell is a plain number");
             require(shown.text(courseRow(n).hours) == u"0", "zero hours means every entry is 0");
         }
@@ -103,7 +103,7 @@ void checkCalculate(const CalculatorState &before, const CalculatorState &state,
     }
 
     int failing = 0;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         if (message == u"Credit hours in row " + std::u16string(numberText(n)) + u" must be one digit from 0 to 9.") {
             failing = n;
         }
@@ -113,7 +113,7 @@ void checkCalculate(const CalculatorState &before, const CalculatorState &state,
         require(strictNumber(state.text(courseRow(n).hours)).has_value(), "the rows before it have hours");
         require(isPlainNumber(state.text(courseRow(n).points)), "every cell written is a plain number");
     }
-    for (int n = failing; n <= 10; ++n) {
+    for (int n = failing; n <= rowCount; ++n) {
         require(state.text(courseRow(n).points) == before.text(courseRow(n).points), "later cells are kept");
     }
     require(!strictNumber(state.text(courseRow(failing).hours)), "the named row's hours are no number");

@@ -31,7 +31,7 @@ struct RowEntry {
     int cellTab;
 };
 
-constexpr std::array<RowEntry, 10> rows{{
+constexpr std::array<RowEntry, rowCount> rows{{
     {"Label13", u"1.", 360, 195, 42, "tbx1", 1, "Label23", 52, "c1", 2, "Label33", 62, 1200, "t1", 77},
     {"Label1", u"2.", 360, 195, 33, "tbx2", 3, "Label14", 43, "c2", 4, "Label24", 53, 1680, "t2", 76},
     {"Label12", u"3.", 360, 195, 41, "tbx3", 5, "Label22", 51, "c3", 6, "Label32", 61, 2160, "t3", 75},
@@ -121,7 +121,7 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
 {
     std::array<ControlDescriptor, form1ControlCount> controls{};
     std::size_t i = 0;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         const RowEntry &r = rows[static_cast<std::size_t>(n - 1)];
         const CourseRow fields = courseRow(n);
         const auto place = [&](ControlDescriptor c, std::string_view name, int y, int tabIndex,

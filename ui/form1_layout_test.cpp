@@ -65,7 +65,7 @@ TEST(Form1Layout, OneTextBoxPerFieldInRowOrder)
     for (const ControlDescriptor &c : form1Controls) {
         EXPECT_EQ(c.field.has_value(), c.kind == ControlKind::TextBox) << c.name;
     }
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         SCOPED_TRACE(n);
         const ControlDescriptor &grade = control(fieldName(courseRow(n).grade));
         const ControlDescriptor &hours = control(fieldName(courseRow(n).hours));

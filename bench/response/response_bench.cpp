@@ -23,7 +23,7 @@ QLineEdit *box(Form1 &form, const QString &name)
 // Types the ten letters and hours anew, since OK replaces the letters by their grade points, and paints.
 void fillSheet(Form1 &form)
 {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         box(form, QStringLiteral("tbx%1").arg(n))->setText(QString::fromLatin1(letters[n - 1]));
         box(form, QStringLiteral("c%1").arg(n))->setText(QString::number(n % 9 + 1));
     }

@@ -129,7 +129,7 @@ std::u16string quotientText(Thousandths numerator, Thousandths denominator)
 // The sheet after OK: the grade in all ten rows, digit n - 1 as row n's hours, so 45 hours in all.
 struct ExpectedSheet {
     std::u16string grade;
-    std::array<std::u16string, 10> cells;
+    std::array<std::u16string, rowCount> cells;
     std::u16string points, hours, gpa;
 };
 
@@ -156,7 +156,7 @@ public:
     {
         ++m_compared;
         CalculatorState state;
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             state.setText(courseRow(n).grade, typed);
             state.setText(courseRow(n).hours, std::u16string(1, static_cast<char16_t>(u'0' + n - 1)));
         }
@@ -171,7 +171,7 @@ public:
                              + ", the reference " + reference::describe(want);
             }
         };
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             compare(courseRow(n).grade, expected.grade);
             compare(courseRow(n).points, expected.cells[static_cast<std::size_t>(n - 1)]);
         }

@@ -41,7 +41,7 @@ TEST_P(CalculateSheet, WritesCellsTotalsAndGpaAsStored)
 
     calculate(state, view);
 
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
         EXPECT_EQ(state.text(courseRow(n).points), i < c.cells.size() ? c.cells[i] : u"0") << "row " << n;
     }
@@ -124,7 +124,7 @@ TEST(Calculate, ZeroHoursShowsTheMessageThenClearsTheSheetAndFocusesTbx1)
     // Afterwards: the sheet cleared, tbx1 focused and emptied by its rule, c1 given its "0" back.
     EXPECT_EQ(view.focused, FieldId::tbx1);
     EXPECT_EQ(state.text(FieldId::tbx1), u"");
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         if (n > 1) {
             EXPECT_EQ(state.text(courseRow(n).grade), u"0");
         }
@@ -168,7 +168,7 @@ TEST(Calculate, HoursThatAreNoDigitNameTheRowAndStopThere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CalculatorState state;
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             state.setText(courseRow(n).grade, u"B");
             state.setText(courseRow(n).hours, u"2");
         }
@@ -182,7 +182,7 @@ TEST(Calculate, HoursThatAreNoDigitNameTheRowAndStopThere)
         EXPECT_EQ(view.focused, courseRow(c.row).hours);
         EXPECT_EQ(state.text(courseRow(c.row).hours), c.hours);
         EXPECT_TRUE(state.resultsVisible());
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             EXPECT_EQ(state.text(courseRow(n).grade), u"3") << "row " << n;
             EXPECT_EQ(state.text(courseRow(n).points), n < c.row ? u"6" : u"0") << "row " << n;
         }

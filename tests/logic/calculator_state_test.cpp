@@ -13,7 +13,7 @@ namespace {
 TEST(CalculatorState, StartsWithZeroRowsEmptyTotalsAndHiddenResults)
 {
     const CalculatorState state;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(state.text(courseRow(n).grade), u"0");
         EXPECT_EQ(state.text(courseRow(n).hours), u"0");

@@ -18,7 +18,7 @@ const std::vector<std::pair<std::u16string, std::u16string>> keys{
 TEST(TranslateGrades, EveryKeyInEveryRowGivesItsGradePointsAndTouchesNothingElse)
 {
     for (const auto &[key, points] : keys) {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= rowCount; ++n) {
             SCOPED_TRACE(testing::Message() << "row " << n << " key " << std::string(key.begin(), key.end()));
             CalculatorState state;
             state.setText(courseRow(n).grade, key);
@@ -41,17 +41,17 @@ TEST(TranslateGrades, EachRowGetsTheGradePointsOfItsOwnKey)
     const std::u16string typed[] = {u"A+", u"a", u"B+", u"b", u"B-", u"c+", u"C", u"d", u"F", u"f"};
     const std::u16string expected[] = {u"4", u"3.7", u"3.4", u"3", u"2.5", u"2", u"1.5", u"1", u"0", u"0"};
     CalculatorState state;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         state.setText(courseRow(n).grade, typed[n - 1]);
     }
     translateGrades(state);
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         EXPECT_EQ(state.text(courseRow(n).grade), expected[n - 1]) << "row " << n;
     }
 
     // A second run finds only grade-point texts, which are no keys.
     translateGrades(state);
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= rowCount; ++n) {
         EXPECT_EQ(state.text(courseRow(n).grade), expected[n - 1]) << "row " << n;
     }
 }
