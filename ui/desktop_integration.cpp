@@ -33,11 +33,6 @@
 
 namespace {
 
-QString environment(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
 bool socketAnswers(const QByteArray &path, bool abstract)
 {
     sockaddr_un address{};
@@ -93,20 +88,20 @@ bool xServerAnswers(const QString &display)
 // The socket that libwayland would connect to: WAYLAND_DISPLAY (by default wayland-0) in XDG_RUNTIME_DIR.
 QString waylandSocket()
 {
-    QString name = environment("WAYLAND_DISPLAY");
+    QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (name.isEmpty()) {
         name = QStringLiteral("wayland-0");
     }
     if (name.startsWith(u'/')) {
         return name;
     }
-    const QString runtime = environment("XDG_RUNTIME_DIR");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return runtime.isEmpty() ? QString() : runtime + u'/' + name;
 }
 
 bool waylandAnswers()
 {
-    if (!environment("WAYLAND_SOCKET").isEmpty()) {
+    if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
         return true;  // a compositor that started us handed over a connected socket
     }
     return socketAnswers(waylandSocket().toLocal8Bit(), false);
@@ -165,11 +160,11 @@ std::optional<bool> waylandOffersSeat()
 // Wayland one, which is the one that crashes.
 void avoidTextInputWithoutSeat()
 {
-    const QString inputMethod = environment("QT_IM_MODULE");
+    const QString inputMethod = qEnvironmentVariable("QT_IM_MODULE");
     if (!inputMethod.isEmpty() && inputMethod != u"wayland") {
         return;
     }
-    if (!environment("WAYLAND_SOCKET").isEmpty()) {
+    if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
         return;  // the one connection there is belongs to Qt
     }
     if (const std::optional<bool> seat = waylandOffersSeat(); seat && !*seat) {
@@ -179,7 +174,7 @@ void avoidTextInputWithoutSeat()
 
 QString xDisplayName(const QString &requestedDisplay)
 {
-    return requestedDisplay.isEmpty() ? environment("DISPLAY") : requestedDisplay;
+    return requestedDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : requestedDisplay;
 }
 
 QString noX(const QString &requestedDisplay)
@@ -200,7 +195,7 @@ QString noWayland()
 // plugins' metadata, which loads none of them.
 QStringList platformPlugins()
 {
-    QStringList folders = environment("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    QStringList folders = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
     for (const QString &path : QCoreApplication::libraryPaths()) {
         folders << path + QStringLiteral("/platforms");
     }
@@ -246,14 +241,14 @@ void remapOnStateRequests(QWidget *window)
 
 QString choosePlatform(const QString &requestedPlatform, const QString &requestedDisplay)
 {
-    const QString requested = requestedPlatform.isEmpty() ? environment("QT_QPA_PLATFORM") : requestedPlatform;
+    const QString requested = requestedPlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : requestedPlatform;
     // Unasked, X11 first: there the desktop's own frame is drawn, with the controls the window asks for.
     QStringList platforms;
     if (requested.isEmpty()) {
         if (!xDisplayName(requestedDisplay).isEmpty()) {
             platforms << QStringLiteral("xcb");
         }
-        if (!environment("WAYLAND_DISPLAY").isEmpty() || !environment("WAYLAND_SOCKET").isEmpty()) {
+        if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() || !qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
             platforms << QStringLiteral("wayland");
         }
         if (platforms.isEmpty()) {
@@ -292,13 +287,6 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
     return reasons.join(QStringLiteral(", and "));
 }
 
-void prepareProcess()
-{
-    // A GTK platform theme loads GTK, whose accessibility bridge would register a second, empty application
-    // of our name on the accessibility bus beside Qt's. Qt's bridge is the one that knows the window.
-    qputenv("NO_AT_BRIDGE", "1");
-}
-
 void keepWindowReachable(QWidget *window)
 {
     if (QGuiApplication::platformName().startsWith(u"wayland")) {
@@ -308,7 +296,7 @@ void keepWindowReachable(QWidget *window)
 
 QString platformFailure(const QString &requestedPlatform, const QString &requestedDisplay)
 {
-    const QString requested = requestedPlatform.isEmpty() ? environment("QT_QPA_PLATFORM") : requestedPlatform;
+    const QString requested = requestedPlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : requestedPlatform;
     const QString name = requested.section(u';', 0, 0).section(u':', 0, 0);
     if (name == u"xcb") {
         return noX(requestedDisplay);
@@ -375,7 +363,8 @@ void catchFaults()
 
 } // namespace
 
-PlatformStart::PlatformStart(const QString &failure) : m_failure(failure.toLocal8Bit() + '\n')
+PlatformStart::PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay)
+    : m_program(program), m_requestedPlatform(requestedPlatform), m_requestedDisplay(requestedDisplay)
 {
     starting = this;
     passOn = qInstallMessageHandler(startMessage);
@@ -404,8 +393,11 @@ PlatformStart::PlatformStart(const QString &failure) : m_failure(failure.toLocal
 
 void PlatformStart::fail()
 {
+    // Worded only now: an ordinary start never needs it.
+    const QByteArray line =
+        QStringLiteral("%1: %2\n").arg(m_program, platformFailure(m_requestedPlatform, m_requestedDisplay)).toLocal8Bit();
     const int out = m_stderr >= 0 ? m_stderr : STDERR_FILENO;
-    [[maybe_unused]] const ssize_t written = write(out, m_failure.constData(), static_cast<size_t>(m_failure.size()));
+    [[maybe_unused]] const ssize_t written = write(out, line.constData(), static_cast<size_t>(line.size()));
     _exit(1);
 }
 

@@ -3,7 +3,6 @@
 // when a Wayland compositor's title bar offers minimise or maximise, which the window does not have.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -19,12 +18,13 @@ QString platformFailure(const QString &requestedPlatform, const QString &request
 
 // Made just before QApplication and finished just after it: where Qt finds that it cannot open the platform
 // after all (no such screen, an X server that refuses the authorisation or closes the connection at once), the
-// program says `failure` in one line and ends with status 1, instead of Qt's fatal error and a core dump. What
+// program says so in one line after its name, as platformFailure words it, and ends with status 1, instead of
+// Qt's fatal error and a core dump. What
 // the libraries print on stderr meanwhile is held back, and printed once QApplication is made, or as the
 // program dies of a fault or a sanitizer's report on the way.
 class PlatformStart {
 public:
-    explicit PlatformStart(const QString &failure);
+    PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay);
     PlatformStart(const PlatformStart &) = delete;
     PlatformStart &operator=(const PlatformStart &) = delete;
     void finish();
@@ -33,13 +33,11 @@ public:
     void release() noexcept;
 
 private:
-    QByteArray m_failure;
+    const char *m_program;
+    QString m_requestedPlatform, m_requestedDisplay;
     int m_stderr = -1;  // the real standard error while it is held back
     int m_held = -1;
 };
-
-// Steps taken for the whole process before QApplication.
-void prepareProcess();
 
 // Installed on the shown window.
 void keepWindowReachable(QWidget *window);

@@ -106,6 +106,9 @@ std::map<std::string, std::int32_t> desktopSettings(xcb_connection_t *connection
 void leaveOutDesktopTheme()
 {
     QGuiApplication::setDesktopSettingsAware(false);
+    // A GTK theme that the user names loads GTK, whose accessibility bridge would register a second, empty
+    // application of our name on the accessibility bus beside Qt's. Qt's bridge is the one that knows the window.
+    qputenv("NO_AT_BRIDGE", "1");
 }
 
 void followDesktopTimings()

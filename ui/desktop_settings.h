@@ -4,7 +4,7 @@
 
 // Call before the QApplication is made. Qt then loads no platform theme for the desktop it finds (on GNOME the
 // GTK theme, which brings GTK and its settings with it, about 40 ms and 13 MB), and keeps its own. A theme that
-// the user names in QT_QPA_PLATFORMTHEME is still loaded, as asked.
+// the user names in QT_QPA_PLATFORMTHEME is still loaded, as asked, but GTK's accessibility bridge is kept off.
 void leaveOutDesktopTheme();
 
 // Call once the QApplication exists. On X11 (Xwayland included), the double-click interval, the cursor's blink

@@ -21,11 +21,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s: %s\n", GPA_PACKAGE, qPrintable(problem));
         return 1;
     }
-    prepareProcess();
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
 
-    PlatformStart start(QStringLiteral(GPA_PACKAGE ": ") + platformFailure(commandLine.platform, commandLine.display));
+    PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
     QApplication app(argc, argv);
     start.finish();
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
