@@ -267,6 +267,11 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
 
 void Form1::run(Command command)
 {
+    // The window behind an open message box takes no input: a command asked for meanwhile (by a screen
+    // reader's press, a click() or a synthetic event) would run inside the one that waits, so it runs not at all.
+    if (m_messageOpen) {
+        return;
+    }
     switch (command) {
     case Command::Calculate:
         calculate(m_state, *this);
@@ -306,6 +311,10 @@ void Form1::stopForwarding()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_messageOpen) {
+        // Only events sent past the box's modality get here; like the user's, they reach no rule or command.
+        return event->type() == QEvent::Shortcut;
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
         focusMovedTo(static_cast<QWidget *>(watched));
@@ -373,7 +382,9 @@ void Form1::showMessage(std::u16string_view text)
     repaint();  // what the command wrote so far is on screen before the box
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), qString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    m_messageOpen = true;
     box.exec();
+    m_messageOpen = false;
 }
 
 void Form1::endProgram()
@@ -386,7 +397,7 @@ void Form1::endProgram()
 // Esc and the close box end here.
 void Form1::reject()
 {
-    exitProgram(*this);
+    run(Command::Exit);
 }
 
 void Form1::fieldChanged(FieldId field)

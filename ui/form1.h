@@ -50,6 +50,7 @@ private:
     std::array<QLineEdit *, fieldCount> m_boxes{};
     std::vector<QWidget *> m_resultGroup;
     QWidget *m_focusHolder = nullptr;  // the control whose focus the rules last saw
+    bool m_messageOpen = false;        // a command waits for its message box to be closed
     QObject *m_pressed = nullptr;      // where the left button went down, for a click on its release
 };
 
