@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QValidator>
 
 #include <algorithm>
 #include <map>
@@ -99,10 +100,36 @@ void skipTaskbar(QWidget *window)
                         XCB_ATOM_ATOM, 32, 1, &skip);
 }
 
+// The box's limit counts 16-bit units, and QLineEdit cuts what is typed or pasted at it even between the two
+// halves of a character. A high half that such a cut leaves at the end of what went in, in a full box, goes too,
+// so the box keeps whole characters, as the sheet does.
+class WholeCharacters final : public QValidator {
+public:
+    explicit WholeCharacters(QLineEdit *box) : QValidator(box), m_box(box) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        const bool full = input.size() >= m_box->maxLength();
+        if (full && pos > 0 && input[pos - 1].isHighSurrogate() &&
+            (pos == input.size() || !input[pos].isLowSurrogate())) {
+            input.remove(pos - 1, 1);
+            --pos;
+        }
+        return Acceptable;
+    }
+
+private:
+    const QLineEdit *m_box;
+};
+
 // A text box that knows the field it shows.
 class FieldBox final : public QLineEdit {
 public:
-    FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(field) {}
+    FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(field)
+    {
+        setMaxLength(static_cast<int>(fieldLimit(field)));
+        setValidator(new WholeCharacters(this));
+    }
     FieldId field() const { return m_field; }
 
 private:
@@ -228,7 +255,6 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
     case ControlKind::TextBox: {
         const FieldId field = *c.field;
         auto *box = new FieldBox(parent, field);
-        box->setMaxLength(static_cast<int>(fieldLimit(field)));
         box->setAlignment(horizontal(c.align));
         setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
         box->setFont(font());

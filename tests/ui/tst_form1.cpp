@@ -123,6 +123,8 @@ private slots:
     void controlsWithoutRules();
     void characterLimits_data();
     void characterLimits();
+    void limitsKeepWholeCharacters_data();
+    void limitsKeepWholeCharacters();
     void defaultButtonMark();
     void windowProperties();
     void pixelsOfTheWindow();
@@ -610,6 +612,60 @@ void TstForm1::characterLimits()
     }
     QCOMPARE(w.text(field), shown);
     // The sheet holds what the box shows: OK reads it.
+    QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(field)))), shown);
+}
+
+void TstForm1::limitsKeepWholeCharacters_data()
+{
+    const QString face = QStringLiteral("\U0001F600");  // one character of two 16-bit units
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("left");  // Left presses after typing, to paste inside the text
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typed into c1") << "c1" << face << 0 << "" << "";
+    QTest::newRow("typed after a digit in c2") << "c2" << "3" + face << 0 << "" << "3";
+    QTest::newRow("typed as the fourth unit of tbx1") << "tbx1" << "ABC" + face << 0 << "" << "ABC";
+    QTest::newRow("typed as the third and fourth") << "tbx2" << "AB" + face << 0 << "" << "AB" + face;
+    QTest::newRow("pasted into c3") << "c3" << "" << 0 << face << "";
+    QTest::newRow("pasted after typing") << "tbx3" << "A" << 0 << "BC" + face << "ABC";
+    QTest::newRow("pasted inside the text") << "tbx4" << "AD" << 1 << "B" + face << "ABD";
+    QTest::newRow("pasted whole") << "tbx5" << "A" << 0 << face << "A" + face;
+    QTest::newRow("typed into tbx_ch") << "tbx_ch" << "12.3" + face << 0 << "" << "12.3";
+}
+
+// The limits count 16-bit units; where one falls between the two halves of a character, the character
+// stays out whole, as the sheet's own cut leaves it out.
+void TstForm1::limitsKeepWholeCharacters()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, left);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    Window w;
+    if (field == u"tbx_ch") {
+        w.firstCourse();
+        w.key(Qt::Key_Return);
+        w.click(field);
+        w.box(field)->selectAll();
+        w.key(Qt::Key_Delete);
+    } else {
+        w.click(field);
+    }
+    // One key press per character, as a keyboard or an input method sends it, both units in its text.
+    for (qsizetype i = 0; i < typed.size(); i += typed[i].isHighSurrogate() ? 2 : 1) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                            typed.mid(i, typed[i].isHighSurrogate() ? 2 : 1), {});
+    }
+    for (int i = 0; i < left; ++i) {
+        w.key(Qt::Key_Left);
+    }
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        w.key(Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(w.text(field), shown);
     QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(field)))), shown);
 }
 
