@@ -3,6 +3,7 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
+#include "ui/field_accessible.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/x11_atoms.h"
@@ -136,11 +137,19 @@ private:
     FieldId m_field;
 };
 
-// Picture boxes are read as images; as plain frames a screen reader would call them window frames.
-QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
+// The window's own accessible interfaces. Picture boxes are read as images; as plain frames a screen reader
+// would call them window frames. Text boxes are read and written through the box's own editing.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
 {
-    auto *picture = className == u"QFrame" ? dynamic_cast<PictureBox *>(object) : nullptr;
-    return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
+    if (className == u"QFrame") {
+        auto *picture = dynamic_cast<PictureBox *>(object);
+        return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
+    }
+    if (className == u"QLineEdit") {
+        auto *box = dynamic_cast<FieldBox *>(object);
+        return box ? new FieldAccessible(box) : nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -148,7 +157,7 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 Form1::Form1()
 {
     useClassicLook();
-    QAccessible::installFactory(pictureAccessible);
+    QAccessible::installFactory(windowAccessible);
     // Fonts. Qt lays a text box's text out the moment the box is made, in the font the box inherits; so the
     // text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out twice. The window's
     // surface and the message box use it too. The controls that the tables give no font of their own get the

@@ -1,5 +1,6 @@
 // Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
 #include "ui/form1.h"
+#include "ui/qt_text.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -91,6 +92,9 @@ private slots:
     void buttonActions_data();
     void buttonActions();
     void textWrittenThroughAccessibilityReachesTheSheet();
+    void editsFollowTheRulesOfTyping_data();
+    void editsFollowTheRulesOfTyping();
+    void gradePointCellsTakeNoWrites();
     void messageIsAnnouncedAsAnAlert();
     void pictures_data();
     void pictures();
@@ -134,31 +138,36 @@ void TstAccessibility::textBoxes_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("editable");
     for (int n = 1; n <= 10; ++n) {
         const QString row = QString::number(n);
-        QTest::addRow("tbx%d", n) << "tbx" + row << "Grade, course " + row << (n == 1 ? "" : "0");
-        QTest::addRow("c%d", n) << "c" + row << "Credit hours, course " + row << "0";
-        QTest::addRow("t%d", n) << "t" + row << "Grade points, course " + row << "0";
+        QTest::addRow("tbx%d", n) << "tbx" + row << "Grade, course " + row << (n == 1 ? "" : "0") << true;
+        QTest::addRow("c%d", n) << "c" + row << "Credit hours, course " + row << "0" << true;
+        QTest::addRow("t%d", n) << "t" + row << "Grade points, course " + row << "0" << false;
     }
-    QTest::newRow("tbx_ch") << "tbx_ch" << "Total credit hours" << "";
-    QTest::newRow("tbx_gp") << "tbx_gp" << "Total grade points" << "";
-    QTest::newRow("tbx_gpa") << "tbx_gpa" << "GPA" << "";
+    QTest::newRow("tbx_ch") << "tbx_ch" << "Total credit hours" << "" << true;
+    QTest::newRow("tbx_gp") << "tbx_gp" << "Total grade points" << "" << true;
+    QTest::newRow("tbx_gpa") << "tbx_gpa" << "GPA" << "" << true;
 }
 
-// At start-up: each box is an editable text with its own name (no caption of a nearby label mixed in),
-// reads what it shows, only tbx1 has the focus, and the result group is hidden from the reader too.
+// At start-up: each box is a text with its own name (no caption of a nearby label mixed in), reads what it
+// shows, only tbx1 has the focus, and the result group is hidden from the reader too. What the user can type
+// into is editable; the grade-point cells, in their disabled frame, are read-only.
 void TstAccessibility::textBoxes()
 {
     QFETCH(QString, box);
     QFETCH(QString, name);
     QFETCH(QString, text);
+    QFETCH(bool, editable);
     Window w;
     QAccessibleInterface *node = w.find(box);
     QCOMPARE(node->role(), QAccessible::EditableText);
     QCOMPARE(node->text(QAccessible::Name), name);
     QCOMPARE(w.value(box), text);
     QCOMPARE(w.value(box), w.box(box)->text());
-    QVERIFY(node->editableTextInterface());
+    QCOMPARE(node->editableTextInterface() != nullptr, editable);
+    QCOMPARE(bool(node->state().editable), editable);
+    QCOMPARE(bool(node->state().readOnly), !editable);
     QCOMPARE(bool(node->state().focused), box == u"tbx1");
     QCOMPARE(bool(node->state().invisible), inResultGroup(box));
 }
@@ -281,6 +290,81 @@ void TstAccessibility::textWrittenThroughAccessibilityReachesTheSheet()
     QCOMPARE(w.value("tbx_gpa"), QStringLiteral("3.7"));
     QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
     QVERIFY(w.messages.isEmpty());
+}
+
+void TstAccessibility::editsFollowTheRulesOfTyping_data()
+{
+    const QString face = QStringLiteral("\U0001F600");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("edit");  // insert, delete, replace or value
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");       // unused by insert and value
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("insert at the start") << "tbx2" << "A" << "insert" << 0 << 0 << "B" << "BA";
+    QTest::newRow("insert past the end appends") << "tbx2" << "A" << "insert" << 100 << 0 << "B" << "AB";
+    QTest::newRow("insert far past the end appends") << "tbx2" << "A" << "insert" << 2147483647 << 0 << "B"
+                                                     << "AB";
+    QTest::newRow("insert before the start is refused") << "tbx2" << "A" << "insert" << -5 << 0 << "B" << "A";
+    QTest::newRow("insert is cut like a paste") << "tbx2" << "AB" << "insert" << 1 << 0 << "XYZW" << "AXYB";
+    QTest::newRow("insert of a long text") << "tbx3" << "" << "insert" << 0 << 0 << QString(100000, u'7')
+                                           << "7777";
+    QTest::newRow("insert keeps characters whole") << "tbx4" << "ABC" << "insert" << 3 << 0 << face << "ABC";
+    QTest::newRow("insert into credit hours") << "c1" << "" << "insert" << 0 << 0 << "12" << "1";
+    QTest::newRow("delete a range") << "tbx2" << "ABC" << "delete" << 0 << 1 << "" << "BC";
+    QTest::newRow("delete to the end") << "tbx2" << "ABC" << "delete" << 1 << -1 << "" << "A";
+    QTest::newRow("delete past the end") << "tbx2" << "ABC" << "delete" << 1 << 100 << "" << "A";
+    QTest::newRow("delete before the start is refused") << "tbx2" << "ABC" << "delete" << -1 << 2 << "" << "ABC";
+    QTest::newRow("delete of a reversed range is refused") << "tbx2" << "ABC" << "delete" << 2 << 1 << ""
+                                                           << "ABC";
+    QTest::newRow("replace a range") << "tbx2" << "AB" << "replace" << 0 << 1 << "C+" << "C+B";
+    QTest::newRow("replace past the end") << "tbx2" << "AB" << "replace" << 5 << 9 << "+" << "AB+";
+    QTest::newRow("value is cut to the limit") << "tbx2" << "AB" << "value" << 0 << 0 << "B+ and more"
+                                               << "B+ a";
+    QTest::newRow("value keeps characters whole") << "c2" << "3" << "value" << 0 << 0 << face << "";
+}
+
+// What an assistive tool writes is an edit of the box, as typing and pasting are: checked against the text,
+// cut to the room the limit leaves, never half a character; the sheet holds what the box shows.
+void TstAccessibility::editsFollowTheRulesOfTyping()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(QString, edit);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    Window w;
+    w.fill(box, before);
+    QCOMPARE(w.value(box), before);
+    QAccessibleInterface *node = w.find(box);
+    QAccessibleEditableTextInterface *editable = node->editableTextInterface();
+    QVERIFY(editable);
+    if (edit == u"insert") {
+        editable->insertText(start, text);
+    } else if (edit == u"delete") {
+        editable->deleteText(start, end);
+    } else if (edit == u"replace") {
+        editable->replaceText(start, end, text);
+    } else {
+        node->setText(QAccessible::Value, text);
+    }
+    QCOMPARE(w.value(box), after);
+    QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(box)))), after);
+}
+
+// The cells show only what OK wrote: no tool writes them, however it asks.
+void TstAccessibility::gradePointCellsTakeNoWrites()
+{
+    Window w;
+    w.workedExample();
+    QAccessibleInterface *cell = w.find("t1");
+    QVERIFY(!cell->editableTextInterface());
+    cell->setText(QAccessible::Value, "HACK!");
+    QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
+    QCOMPARE(w.form.state().text(FieldId::t1), u"11.1");
 }
 
 void TstAccessibility::messageIsAnnouncedAsAnAlert()
