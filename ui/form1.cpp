@@ -3,6 +3,7 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
+#include "ui/accessibility_bus.h"
 #include "ui/field_accessible.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
@@ -158,6 +159,7 @@ Form1::Form1()
 {
     useClassicLook();
     QAccessible::installFactory(windowAccessible);
+    guardAccessibilityBus(this);
     // Fonts. Qt lays a text box's text out the moment the box is made, in the font the box inherits; so the
     // text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out twice. The window's
     // surface and the message box use it too. The controls that the tables give no font of their own get the
