@@ -5,6 +5,7 @@
 #include "logic/entry_rules.h"
 #include "ui/accessibility_bus.h"
 #include "ui/field_accessible.h"
+#include "ui/focus_announcement.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/x11_atoms.h"
@@ -309,6 +310,10 @@ void Form1::run(Command command)
     if (m_messageOpen) {
         return;
     }
+    // Reset writes the sheet and then gives tbx1 the focus: screen readers hear of the focus first.
+    if (QAccessible::isActive()) {
+        holdTextNewsUntilFocus();
+    }
     switch (command) {
     case Command::Calculate:
         calculate(m_state, *this);
@@ -322,6 +327,7 @@ void Form1::run(Command command)
     case Command::None:
         break;
     }
+    tellHeldTextNews();
 }
 
 // Runs the rules for a move of the focus between our controls. A switch to another window, a
@@ -330,6 +336,10 @@ void Form1::focusMovedTo(QWidget *control)
 {
     if (control == m_focusHolder) {
         return;
+    }
+    // Qt tells of the focus after this; the rules below change texts first.
+    if (QAccessible::isActive() && control->hasFocus()) {
+        holdTextNewsUntilFocus();
     }
     const QWidget *left = std::exchange(m_focusHolder, control);
     moveFocus(m_state, fieldOf(left), fieldOf(control));

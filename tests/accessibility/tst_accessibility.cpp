@@ -4,12 +4,17 @@
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -80,6 +85,7 @@ class TstAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void windowIsAnnouncedByItsTitle();
     void everyControlTheFocusReachesHasAName();
     void textBoxes_data();
@@ -96,11 +102,21 @@ private slots:
     void editsFollowTheRulesOfTyping();
     void gradePointCellsTakeNoWrites();
     void messageIsAnnouncedAsAnAlert();
+    void focusIsToldBeforeTheBoxChanges_data();
+    void focusIsToldBeforeTheBoxChanges();
     void pictures_data();
     void pictures();
     void gradingScaleDescription_data();
     void gradingScaleDescription();
 };
+
+// The desktop's accessibility bus, started as a screen reader starts it; Qt's bridge connects once it is there.
+void TstAccessibility::initTestCase()
+{
+    const QDBusReply<void> started =
+        QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
+    QVERIFY2(started.isValid(), qPrintable(started.error().message()));
+}
 
 void TstAccessibility::windowIsAnnouncedByItsTitle()
 {
@@ -365,6 +381,84 @@ void TstAccessibility::gradePointCellsTakeNoWrites()
     cell->setText(QAccessible::Value, "HACK!");
     QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
     QCOMPARE(w.form.state().text(FieldId::t1), u"11.1");
+}
+
+namespace {
+
+// What a screen reader was told, in order: the kind of news and the object it is about.
+QList<std::pair<QAccessible::Event, QObject *>> told;
+
+void recordNews(QAccessibleEvent *event)
+{
+    told.append({event->type(), event->object()});
+}
+
+bool isTextNews(QAccessible::Event type)
+{
+    return type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted ||
+           type == QAccessible::TextRemoved || type == QAccessible::TextUpdated ||
+           type == QAccessible::TextSelectionChanged;
+}
+
+} // namespace
+
+void TstAccessibility::focusIsToldBeforeTheBoxChanges_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("changed");  // whether the box's text changes with the move
+    QTest::newRow("Tab into a field the rule empties") << "Tab" << "c1" << true;
+    QTest::newRow("Shift+Tab back into an emptied field") << "Shift+Tab" << "tbx1" << true;
+    QTest::newRow("Tab into a field that keeps its grade") << "Tab to B+" << "tbx2" << false;
+    QTest::newRow("click into a field") << "click" << "c3" << true;
+    QTest::newRow("Reset back to grade 1") << "Reset" << "tbx1" << true;
+}
+
+// Qt tells of a new focus after the focus events, and so after what the rules and the box do to its text and
+// caret; a reader hearing of those first moves to the box without a word. The focus goes first, the changes after.
+void TstAccessibility::focusIsToldBeforeTheBoxChanges()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, box);
+    QFETCH(bool, changed);
+    Window w;
+    QTRY_VERIFY(QAccessible::isActive());  // the desktop's accessibility bus is there (tools/desktop-session)
+    if (action == u"Tab to B+") {
+        w.fill("tbx2", "B+");
+        w.click("c1");
+    } else if (action == u"Shift+Tab") {
+        w.key(Qt::Key_Tab);
+    } else if (action == u"Reset") {
+        w.fill("tbx1", "A");
+        w.click("c2");
+    }
+    told.clear();
+    QAccessible::installUpdateHandler(recordNews);
+    if (action.startsWith(u"Tab")) {
+        w.key(Qt::Key_Tab);
+    } else if (action == u"Shift+Tab") {
+        w.key(Qt::Key_Backtab);
+    } else if (action == u"click") {
+        w.click(box);
+    } else {
+        w.click("Command1");
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(w.focus(), box);
+
+    QObject *target = w.box(box);
+    const auto focus = std::find(told.cbegin(), told.cend(), std::pair(QAccessible::Focus, target));
+    QVERIFY(focus != told.cend());
+    const auto first = std::find_if(told.cbegin(), told.cend(),
+                                    [&](const auto &news) { return news.second == target && isTextNews(news.first); });
+    if (first < focus) {
+        QFAIL(qPrintable(QStringLiteral("text news %1 of %2 came before its focus").arg(int(first->first)).arg(box)));
+    }
+    const bool textChanged = std::any_of(told.cbegin(), told.cend(), [&](const auto &news) {
+        return news.second == target && (news.first == QAccessible::TextRemoved ||
+                                         news.first == QAccessible::TextInserted || news.first == QAccessible::TextUpdated);
+    });
+    QCOMPARE(textChanged, changed);  // the rules still run: the "0" still goes
 }
 
 void TstAccessibility::messageIsAnnouncedAsAnAlert()
