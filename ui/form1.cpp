@@ -8,6 +8,7 @@
 #include "ui/focus_announcement.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
+#include "ui/result_news.h"
 #include "ui/x11_atoms.h"
 
 #include <QAccessibleWidget>
@@ -161,6 +162,7 @@ Form1::Form1()
     useClassicLook();
     QAccessible::installFactory(windowAccessible);
     guardAccessibilityBus(this);
+    m_resultNews = new ResultNews(this);
     // Fonts. Qt lays a text box's text out the moment the box is made, in the font the box inherits; so the
     // text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out twice. The window's
     // surface and the message box use it too. The controls that the tables give no font of their own get the
@@ -316,7 +318,12 @@ void Form1::run(Command command)
     }
     switch (command) {
     case Command::Calculate:
+        m_messageShown = false;
         calculate(m_state, *this);
+        // A message has been read out already; otherwise the GPA is, wherever the focus is.
+        if (!m_messageShown && m_state.resultsVisible()) {
+            m_resultNews->tell(qString(m_state.text(FieldId::tbx_gpa)));
+        }
         break;
     case Command::Reset:
         resetSheet(m_state, *this);
@@ -430,6 +437,7 @@ void Form1::showMessage(std::u16string_view text)
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), qString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     m_messageOpen = true;
+    m_messageShown = true;
     box.exec();
     m_messageOpen = false;
 }

@@ -104,6 +104,8 @@ private slots:
     void messageIsAnnouncedAsAnAlert();
     void focusIsToldBeforeTheBoxChanges_data();
     void focusIsToldBeforeTheBoxChanges();
+    void gpaIsToldAfterOk_data();
+    void gpaIsToldAfterOk();
     void pictures_data();
     void pictures();
     void gradingScaleDescription_data();
@@ -400,6 +402,18 @@ bool isTextNews(QAccessible::Event type)
            type == QAccessible::TextSelectionChanged;
 }
 
+// The notifications a reader was told of as shown: their descriptions, if they belong to the application.
+QStringList notified;
+
+void recordNotification(QAccessibleEvent *event)
+{
+    QAccessibleInterface *node = event->accessibleInterface();
+    if (event->type() == QAccessible::ObjectShow && node && node->role() == QAccessible::Notification) {
+        const bool ofTheApplication = node->parent() && node->parent()->role() == QAccessible::Application;
+        notified.append(ofTheApplication ? node->text(QAccessible::Description) : QStringLiteral("<in the window>"));
+    }
+}
+
 } // namespace
 
 void TstAccessibility::focusIsToldBeforeTheBoxChanges_data()
@@ -459,6 +473,47 @@ void TstAccessibility::focusIsToldBeforeTheBoxChanges()
                                          news.first == QAccessible::TextInserted || news.first == QAccessible::TextUpdated);
     });
     QCOMPARE(textChanged, changed);  // the rules still run: the "0" still goes
+}
+
+void TstAccessibility::gpaIsToldAfterOk_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("hours");  // typed into c1
+    QTest::addColumn<QString>("told");   // the GPA told, none for no news
+    QTest::newRow("Enter in a field") << "Enter" << "3" << "3.7";
+    QTest::newRow("Alt+O") << "Alt+O" << "3" << "3.7";
+    QTest::newRow("a click on OK") << "click" << "3" << "3.7";
+    QTest::newRow("OK again, the same GPA") << "twice" << "3" << "3.7";
+    QTest::newRow("a message instead") << "Enter" << "0" << "";
+}
+
+// After OK the GPA reaches the user wherever the focus is: a notification shows, of the application and not of
+// the window (whose title and captions a reader would read first), described by the GPA. A message is read
+// out by itself.
+void TstAccessibility::gpaIsToldAfterOk()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, hours);
+    QFETCH(QString, told);
+    Window w;
+    QTRY_VERIFY(QAccessible::isActive());
+    w.fill("tbx1", "A");
+    w.fill("c1", hours);
+    if (how == u"twice") {
+        w.key(Qt::Key_Return);
+    }
+    notified.clear();
+    QAccessible::installUpdateHandler(recordNotification);
+    if (how == u"Alt+O") {
+        w.key(Qt::Key_O, Qt::AltModifier);
+    } else if (how == u"click") {
+        w.click("btn_ok");
+    } else {
+        w.key(Qt::Key_Return);
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(notified, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(w.messages.size(), told.isEmpty() ? 1 : 0);
 }
 
 void TstAccessibility::messageIsAnnouncedAsAnAlert()
