@@ -24,7 +24,8 @@ public:
 
     const std::u16string &text(FieldId field) const { return m_texts[fieldIndex(field)]; }
 
-    // Stores the text cut to the field's limit, so whoever reads the field later reads the cut text.
+    // Stores the text cut to the field's limit, so whoever reads the field later reads the cut text. A character
+    // of two units that the limit would split is left out whole.
     void setText(FieldId field, std::u16string_view text);
 
     bool resultsVisible() const { return m_resultsVisible; }

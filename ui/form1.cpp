@@ -3,9 +3,13 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
+#include "ui/accessibility_bus.h"
 #include "ui/classic_style.h"
+#include "ui/field_accessible.h"
+#include "ui/focus_announcement.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
+#include "ui/result_news.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QValidator>
 
 #include <algorithm>
 #include <map>
@@ -101,21 +106,55 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
     widget->setPalette(palette);
 }
 
+// The box's limit counts 16-bit units, and QLineEdit cuts what is typed or pasted at it even between the two
+// halves of a character. A high half that such a cut leaves at the end of what went in, in a full box, goes too,
+// so the box keeps whole characters, as the sheet does.
+class WholeCharacters final : public QValidator {
+public:
+    explicit WholeCharacters(QLineEdit *box) : QValidator(box), m_box(box) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        const bool full = input.size() >= m_box->maxLength();
+        if (full && pos > 0 && input[pos - 1].isHighSurrogate() &&
+            (pos == input.size() || !input[pos].isLowSurrogate())) {
+            input.remove(pos - 1, 1);
+            --pos;
+        }
+        return Acceptable;
+    }
+
+private:
+    const QLineEdit *m_box;
+};
+
 // A text box that knows the field it shows.
 class FieldBox final : public QLineEdit {
 public:
-    FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(field) {}
+    FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(field)
+    {
+        setMaxLength(static_cast<int>(fieldLimit(field)));
+        setValidator(new WholeCharacters(this));
+    }
     FieldId field() const { return m_field; }
 
 private:
     FieldId m_field;
 };
 
-// Picture boxes are read as images; as plain frames a screen reader would call them window frames.
-QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
+// The window's own accessible interfaces. Picture boxes are read as images; as plain frames a screen reader
+// would call them window frames. Text boxes are read and written through the box's own editing.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
 {
-    auto *picture = className == u"QFrame" ? dynamic_cast<PictureBox *>(object) : nullptr;
-    return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
+    if (className == u"QFrame") {
+        auto *picture = dynamic_cast<PictureBox *>(object);
+        return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
+    }
+    if (className == u"QLineEdit") {
+        auto *box = dynamic_cast<FieldBox *>(object);
+        return box ? new FieldAccessible(box) : nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -123,7 +162,9 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 Form1::Form1()
 {
     useClassicLook();
-    QAccessible::installFactory(pictureAccessible);
+    QAccessible::installFactory(windowAccessible);
+    guardAccessibilityBus(this);
+    m_resultNews = new ResultNews(this);
     // Fonts. Qt lays a text box's text out the moment the box is made, in the font the box inherits; so the
     // text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out twice. The window's
     // surface and the message box use it too. The controls that the tables give no font of their own get the
@@ -227,7 +268,6 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
     case ControlKind::TextBox: {
         const FieldId field = *c.field;
         auto *box = new FieldBox(parent, field);
-        box->setMaxLength(static_cast<int>(fieldLimit(field)));
         box->setAlignment(horizontal(c.align));
         setColours(box, QPalette::Text, colour(c.foreground), QPalette::Base, colour(c.background));
         box->setFont(font());
@@ -266,9 +306,23 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
 
 void Form1::run(Command command)
 {
+    // The window behind an open message box takes no input: a command asked for meanwhile (by a screen
+    // reader's press, a click() or a synthetic event) would run inside the one that waits, so it runs not at all.
+    if (m_messageOpen) {
+        return;
+    }
+    // Reset writes the sheet and then gives tbx1 the focus: screen readers hear of the focus first.
+    if (QAccessible::isActive()) {
+        holdTextNewsUntilFocus();
+    }
     switch (command) {
     case Command::Calculate:
+        m_messageShown = false;
         calculate(m_state, *this);
+        // A message has been read out already; otherwise the GPA is, wherever the focus is.
+        if (!m_messageShown && m_state.resultsVisible()) {
+            m_resultNews->tell(qString(m_state.text(FieldId::tbx_gpa)));
+        }
         break;
     case Command::Reset:
         resetSheet(m_state, *this);
@@ -279,6 +333,7 @@ void Form1::run(Command command)
     case Command::None:
         break;
     }
+    tellHeldTextNews();
 }
 
 // Runs the rules for a move of the focus between our controls. A switch to another window, a
@@ -287,6 +342,10 @@ void Form1::focusMovedTo(QWidget *control)
 {
     if (control == m_focusHolder) {
         return;
+    }
+    // Qt tells of the focus after this; the rules below change texts first.
+    if (QAccessible::isActive() && control->hasFocus()) {
+        holdTextNewsUntilFocus();
     }
     const QWidget *left = std::exchange(m_focusHolder, control);
     moveFocus(m_state, fieldOf(left), fieldOf(control));
@@ -305,6 +364,10 @@ void Form1::stopForwarding()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_messageOpen) {
+        // Only events sent past the box's modality get here; like the user's, they reach no rule or command.
+        return event->type() == QEvent::Shortcut;
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
         focusMovedTo(static_cast<QWidget *>(watched));
@@ -372,7 +435,10 @@ void Form1::showMessage(std::u16string_view text)
     repaint();  // what the command wrote so far is on screen before the box
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), qString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    m_messageOpen = true;
+    m_messageShown = true;
     box.exec();
+    m_messageOpen = false;
 }
 
 void Form1::endProgram()
@@ -385,7 +451,7 @@ void Form1::endProgram()
 // Esc and the close box end here.
 void Form1::reject()
 {
-    exitProgram(*this);
+    run(Command::Exit);
 }
 
 void Form1::fieldChanged(FieldId field)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QLineEdit;
+class ResultNews;
 
 class Form1 final : public QDialog, public CalculatorView, private CalculatorStateListener {
     Q_OBJECT
@@ -50,6 +51,9 @@ private:
     std::array<QLineEdit *, fieldCount> m_boxes{};
     std::vector<QWidget *> m_resultGroup;
     QWidget *m_focusHolder = nullptr;  // the control whose focus the rules last saw
+    bool m_messageOpen = false;        // a command waits for its message box to be closed
+    bool m_messageShown = false;       // the running command has shown a message
+    ResultNews *m_resultNews = nullptr;
     QObject *m_pressed = nullptr;      // where the left button went down, for a click on its release
 };
 

@@ -1,14 +1,20 @@
 // Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
 #include "ui/form1.h"
+#include "ui/qt_text.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -79,6 +85,7 @@ class TstAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void windowIsAnnouncedByItsTitle();
     void everyControlTheFocusReachesHasAName();
     void textBoxes_data();
@@ -91,12 +98,27 @@ private slots:
     void buttonActions_data();
     void buttonActions();
     void textWrittenThroughAccessibilityReachesTheSheet();
+    void editsFollowTheRulesOfTyping_data();
+    void editsFollowTheRulesOfTyping();
+    void gradePointCellsTakeNoWrites();
     void messageIsAnnouncedAsAnAlert();
+    void focusIsToldBeforeTheBoxChanges_data();
+    void focusIsToldBeforeTheBoxChanges();
+    void gpaIsToldAfterOk_data();
+    void gpaIsToldAfterOk();
     void pictures_data();
     void pictures();
     void gradingScaleDescription_data();
     void gradingScaleDescription();
 };
+
+// The desktop's accessibility bus, started as a screen reader starts it; Qt's bridge connects once it is there.
+void TstAccessibility::initTestCase()
+{
+    const QDBusReply<void> started =
+        QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
+    QVERIFY2(started.isValid(), qPrintable(started.error().message()));
+}
 
 void TstAccessibility::windowIsAnnouncedByItsTitle()
 {
@@ -134,31 +156,36 @@ void TstAccessibility::textBoxes_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("editable");
     for (int n = 1; n <= 10; ++n) {
         const QString row = QString::number(n);
-        QTest::addRow("tbx%d", n) << "tbx" + row << "Grade, course " + row << (n == 1 ? "" : "0");
-        QTest::addRow("c%d", n) << "c" + row << "Credit hours, course " + row << "0";
-        QTest::addRow("t%d", n) << "t" + row << "Grade points, course " + row << "0";
+        QTest::addRow("tbx%d", n) << "tbx" + row << "Grade, course " + row << (n == 1 ? "" : "0") << true;
+        QTest::addRow("c%d", n) << "c" + row << "Credit hours, course " + row << "0" << true;
+        QTest::addRow("t%d", n) << "t" + row << "Grade points, course " + row << "0" << false;
     }
-    QTest::newRow("tbx_ch") << "tbx_ch" << "Total credit hours" << "";
-    QTest::newRow("tbx_gp") << "tbx_gp" << "Total grade points" << "";
-    QTest::newRow("tbx_gpa") << "tbx_gpa" << "GPA" << "";
+    QTest::newRow("tbx_ch") << "tbx_ch" << "Total credit hours" << "" << true;
+    QTest::newRow("tbx_gp") << "tbx_gp" << "Total grade points" << "" << true;
+    QTest::newRow("tbx_gpa") << "tbx_gpa" << "GPA" << "" << true;
 }
 
-// At start-up: each box is an editable text with its own name (no caption of a nearby label mixed in),
-// reads what it shows, only tbx1 has the focus, and the result group is hidden from the reader too.
+// At start-up: each box is a text with its own name (no caption of a nearby label mixed in), reads what it
+// shows, only tbx1 has the focus, and the result group is hidden from the reader too. What the user can type
+// into is editable; the grade-point cells, in their disabled frame, are read-only.
 void TstAccessibility::textBoxes()
 {
     QFETCH(QString, box);
     QFETCH(QString, name);
     QFETCH(QString, text);
+    QFETCH(bool, editable);
     Window w;
     QAccessibleInterface *node = w.find(box);
     QCOMPARE(node->role(), QAccessible::EditableText);
     QCOMPARE(node->text(QAccessible::Name), name);
     QCOMPARE(w.value(box), text);
     QCOMPARE(w.value(box), w.box(box)->text());
-    QVERIFY(node->editableTextInterface());
+    QCOMPARE(node->editableTextInterface() != nullptr, editable);
+    QCOMPARE(bool(node->state().editable), editable);
+    QCOMPARE(bool(node->state().readOnly), !editable);
     QCOMPARE(bool(node->state().focused), box == u"tbx1");
     QCOMPARE(bool(node->state().invisible), inResultGroup(box));
 }
@@ -281,6 +308,212 @@ void TstAccessibility::textWrittenThroughAccessibilityReachesTheSheet()
     QCOMPARE(w.value("tbx_gpa"), QStringLiteral("3.7"));
     QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
     QVERIFY(w.messages.isEmpty());
+}
+
+void TstAccessibility::editsFollowTheRulesOfTyping_data()
+{
+    const QString face = QStringLiteral("\U0001F600");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("edit");  // insert, delete, replace or value
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");       // unused by insert and value
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("insert at the start") << "tbx2" << "A" << "insert" << 0 << 0 << "B" << "BA";
+    QTest::newRow("insert past the end appends") << "tbx2" << "A" << "insert" << 100 << 0 << "B" << "AB";
+    QTest::newRow("insert far past the end appends") << "tbx2" << "A" << "insert" << 2147483647 << 0 << "B"
+                                                     << "AB";
+    QTest::newRow("insert before the start is refused") << "tbx2" << "A" << "insert" << -5 << 0 << "B" << "A";
+    QTest::newRow("insert is cut like a paste") << "tbx2" << "AB" << "insert" << 1 << 0 << "XYZW" << "AXYB";
+    QTest::newRow("insert of a long text") << "tbx3" << "" << "insert" << 0 << 0 << QString(100000, u'7')
+                                           << "7777";
+    QTest::newRow("insert keeps characters whole") << "tbx4" << "ABC" << "insert" << 3 << 0 << face << "ABC";
+    QTest::newRow("insert into credit hours") << "c1" << "" << "insert" << 0 << 0 << "12" << "1";
+    QTest::newRow("delete a range") << "tbx2" << "ABC" << "delete" << 0 << 1 << "" << "BC";
+    QTest::newRow("delete to the end") << "tbx2" << "ABC" << "delete" << 1 << -1 << "" << "A";
+    QTest::newRow("delete past the end") << "tbx2" << "ABC" << "delete" << 1 << 100 << "" << "A";
+    QTest::newRow("delete before the start is refused") << "tbx2" << "ABC" << "delete" << -1 << 2 << "" << "ABC";
+    QTest::newRow("delete of a reversed range is refused") << "tbx2" << "ABC" << "delete" << 2 << 1 << ""
+                                                           << "ABC";
+    QTest::newRow("replace a range") << "tbx2" << "AB" << "replace" << 0 << 1 << "C+" << "C+B";
+    QTest::newRow("replace past the end") << "tbx2" << "AB" << "replace" << 5 << 9 << "+" << "AB+";
+    QTest::newRow("value is cut to the limit") << "tbx2" << "AB" << "value" << 0 << 0 << "B+ and more"
+                                               << "B+ a";
+    QTest::newRow("value keeps characters whole") << "c2" << "3" << "value" << 0 << 0 << face << "";
+}
+
+// What an assistive tool writes is an edit of the box, as typing and pasting are: checked against the text,
+// cut to the room the limit leaves, never half a character; the sheet holds what the box shows.
+void TstAccessibility::editsFollowTheRulesOfTyping()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(QString, edit);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    Window w;
+    w.fill(box, before);
+    QCOMPARE(w.value(box), before);
+    QAccessibleInterface *node = w.find(box);
+    QAccessibleEditableTextInterface *editable = node->editableTextInterface();
+    QVERIFY(editable);
+    if (edit == u"insert") {
+        editable->insertText(start, text);
+    } else if (edit == u"delete") {
+        editable->deleteText(start, end);
+    } else if (edit == u"replace") {
+        editable->replaceText(start, end, text);
+    } else {
+        node->setText(QAccessible::Value, text);
+    }
+    QCOMPARE(w.value(box), after);
+    QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(box)))), after);
+}
+
+// The cells show only what OK wrote: no tool writes them, however it asks.
+void TstAccessibility::gradePointCellsTakeNoWrites()
+{
+    Window w;
+    w.workedExample();
+    QAccessibleInterface *cell = w.find("t1");
+    QVERIFY(!cell->editableTextInterface());
+    cell->setText(QAccessible::Value, "HACK!");
+    QCOMPARE(w.value("t1"), QStringLiteral("11.1"));
+    QCOMPARE(w.form.state().text(FieldId::t1), u"11.1");
+}
+
+namespace {
+
+// What a screen reader was told, in order: the kind of news and the object it is about.
+QList<std::pair<QAccessible::Event, QObject *>> told;
+
+void recordNews(QAccessibleEvent *event)
+{
+    told.append({event->type(), event->object()});
+}
+
+bool isTextNews(QAccessible::Event type)
+{
+    return type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted ||
+           type == QAccessible::TextRemoved || type == QAccessible::TextUpdated ||
+           type == QAccessible::TextSelectionChanged;
+}
+
+// The notifications a reader was told of as shown: their descriptions, if they belong to the application.
+QStringList notified;
+
+void recordNotification(QAccessibleEvent *event)
+{
+    QAccessibleInterface *node = event->accessibleInterface();
+    if (event->type() == QAccessible::ObjectShow && node && node->role() == QAccessible::Notification) {
+        const bool ofTheApplication = node->parent() && node->parent()->role() == QAccessible::Application;
+        notified.append(ofTheApplication ? node->text(QAccessible::Description) : QStringLiteral("<in the window>"));
+    }
+}
+
+} // namespace
+
+void TstAccessibility::focusIsToldBeforeTheBoxChanges_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("changed");  // whether the box's text changes with the move
+    QTest::newRow("Tab into a field the rule empties") << "Tab" << "c1" << true;
+    QTest::newRow("Shift+Tab back into an emptied field") << "Shift+Tab" << "tbx1" << true;
+    QTest::newRow("Tab into a field that keeps its grade") << "Tab to B+" << "tbx2" << false;
+    QTest::newRow("click into a field") << "click" << "c3" << true;
+    QTest::newRow("Reset back to grade 1") << "Reset" << "tbx1" << true;
+}
+
+// Qt tells of a new focus after the focus events, and so after what the rules and the box do to its text and
+// caret; a reader hearing of those first moves to the box without a word. The focus goes first, the changes after.
+void TstAccessibility::focusIsToldBeforeTheBoxChanges()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, box);
+    QFETCH(bool, changed);
+    Window w;
+    QTRY_VERIFY(QAccessible::isActive());  // the desktop's accessibility bus is there (tools/desktop-session)
+    if (action == u"Tab to B+") {
+        w.fill("tbx2", "B+");
+        w.click("c1");
+    } else if (action == u"Shift+Tab") {
+        w.key(Qt::Key_Tab);
+    } else if (action == u"Reset") {
+        w.fill("tbx1", "A");
+        w.click("c2");
+    }
+    told.clear();
+    QAccessible::installUpdateHandler(recordNews);
+    if (action.startsWith(u"Tab")) {
+        w.key(Qt::Key_Tab);
+    } else if (action == u"Shift+Tab") {
+        w.key(Qt::Key_Backtab);
+    } else if (action == u"click") {
+        w.click(box);
+    } else {
+        w.click("Command1");
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(w.focus(), box);
+
+    QObject *target = w.box(box);
+    const auto focus = std::find(told.cbegin(), told.cend(), std::pair(QAccessible::Focus, target));
+    QVERIFY(focus != told.cend());
+    const auto first = std::find_if(told.cbegin(), told.cend(),
+                                    [&](const auto &news) { return news.second == target && isTextNews(news.first); });
+    if (first < focus) {
+        QFAIL(qPrintable(QStringLiteral("text news %1 of %2 came before its focus").arg(int(first->first)).arg(box)));
+    }
+    const bool textChanged = std::any_of(told.cbegin(), told.cend(), [&](const auto &news) {
+        return news.second == target && (news.first == QAccessible::TextRemoved ||
+                                         news.first == QAccessible::TextInserted || news.first == QAccessible::TextUpdated);
+    });
+    QCOMPARE(textChanged, changed);  // the rules still run: the "0" still goes
+}
+
+void TstAccessibility::gpaIsToldAfterOk_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("hours");  // typed into c1
+    QTest::addColumn<QString>("told");   // the GPA told, none for no news
+    QTest::newRow("Enter in a field") << "Enter" << "3" << "3.7";
+    QTest::newRow("Alt+O") << "Alt+O" << "3" << "3.7";
+    QTest::newRow("a click on OK") << "click" << "3" << "3.7";
+    QTest::newRow("OK again, the same GPA") << "twice" << "3" << "3.7";
+    QTest::newRow("a message instead") << "Enter" << "0" << "";
+}
+
+// After OK the GPA reaches the user wherever the focus is: a notification shows, of the application and not of
+// the window (whose title and captions a reader would read first), described by the GPA. A message is read
+// out by itself.
+void TstAccessibility::gpaIsToldAfterOk()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, hours);
+    QFETCH(QString, told);
+    Window w;
+    QTRY_VERIFY(QAccessible::isActive());
+    w.fill("tbx1", "A");
+    w.fill("c1", hours);
+    if (how == u"twice") {
+        w.key(Qt::Key_Return);
+    }
+    notified.clear();
+    QAccessible::installUpdateHandler(recordNotification);
+    if (how == u"Alt+O") {
+        w.key(Qt::Key_O, Qt::AltModifier);
+    } else if (how == u"click") {
+        w.click("btn_ok");
+    } else {
+        w.key(Qt::Key_Return);
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(notified, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(w.messages.size(), told.isEmpty() ? 1 : 0);
 }
 
 void TstAccessibility::messageIsAnnouncedAsAnAlert()

@@ -3,80 +3,14 @@
 
 Usage: tst_atspi.py PROGRAM, on a desktop of its own (tools/desktop-session): an X server and a session bus.
 """
-import os
 import subprocess
 import sys
-import time
 
-import gi
+from atspi_client import (APPLICATION, PATIENCE, Atspi, Failure, application, children, describe, descendants,
+                          has, main_window, named, start, stop, text, wait_for)
+from gi.repository import GLib
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
-
-APPLICATION = "ostrevin-gpa-calculator"
-TITLE = 'Ostrevin "GPA" Calculation System'
 PICTURES = ["Grading System of Ostrevin", "Ostrevin logo"]
-PATIENCE = 20.0  # seconds for anything to appear; the whole run takes about one
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, program):
-    """Returns probe()'s first true value, polling while the program runs and PATIENCE lasts.
-
-    what names the awaited thing in the failure; a function gives the name when it is needed."""
-    deadline = time.monotonic() + PATIENCE
-    while True:
-        found = probe()
-        if found:
-            return found
-        if program.poll() is not None or time.monotonic() > deadline:
-            what = what() if callable(what) else what
-            if program.returncode is not None:
-                raise Failure(f"{what}: the program ended first, with code {program.returncode}")
-            raise Failure(f"{what}: not seen within {PATIENCE:.0f} s")
-        time.sleep(0.05)
-
-
-def children(node):
-    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
-
-
-def descendants(node):
-    for child in children(node):
-        yield child
-        yield from descendants(child)
-
-
-def text(node):
-    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
-
-
-def has(node, state):
-    return node.get_state_set().contains(state)
-
-
-def describe(node):
-    states = [s.value_nick for s in Atspi.StateType.__enum_values__.values() if has(node, s)]
-    line = f"{node.get_role_name()} {node.get_name()!r}"
-    if node.get_role() == Atspi.Role.TEXT:
-        line += f" text={text(node)!r}"
-    if node.get_role() == Atspi.Role.PUSH_BUTTON:
-        line += f" actions={Atspi.Action.get_n_actions(node)}"
-    if node.get_description():
-        line += f" description={node.get_description()[:40]!r}..."
-    return line + f" [{','.join(sorted(states))}]"
-
-
-def named(window, role):
-    """The window's controls of one role by accessible name; the first of a name wins."""
-    found = {}
-    for node in descendants(window):
-        if node.get_role() == role:
-            found.setdefault(node.get_name(), node)
-    return found
 
 
 def start_texts():
@@ -133,12 +67,9 @@ def press_tab():
 
 def check(program):
     desktop = Atspi.get_desktop(0)
-    application = wait_for(f"application {APPLICATION!r} on the accessibility bus",
-                           lambda: next((a for a in children(desktop) if a.get_name() == APPLICATION), None),
-                           program)
-    window = wait_for(f"window {TITLE!r}",
-                      lambda: next((w for w in children(application) if w.get_name() == TITLE), None), program)
-    print(f"found: {describe(application)} > {describe(window)}")
+    app = application(program)
+    window = main_window(app, program)
+    print(f"found: {describe(app)} > {describe(window)}")
     boxes, buttons = check_start(window)
 
     # Typed keys and a reader's "press" on OK; the reader hears the new texts and the shown results.
@@ -183,18 +114,14 @@ def check(program):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    # Asking for the desktop starts the accessibility bus, so it is there when the program looks for it.
-    Atspi.get_desktop(0)
-    program = subprocess.Popen([sys.argv[1]], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+    program = start(sys.argv[1])
     try:
         check(program)
     except (Failure, GLib.Error) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
     finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+        stop(program)
     print("PASS: fields, buttons and pictures announced with their names and texts, also after OK")
     return 0
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,6 @@ TEST(CalculatorState, SetTextCutsToTheFieldLimit)
         {FieldId::tbx_gp, u"123.45", u"123.4"},
         {FieldId::tbx2, u"B+ and more", u"B+ a"},
         {FieldId::tbx2, u"", u""},
-        // Cutting counts 16-bit units, so it can split a surrogate pair.
-        {FieldId::c1, u"\U0001F600", std::u16string(1, u'\xD83D')},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(fieldName(c.field)));
@@ -66,6 +65,50 @@ TEST(CalculatorState, SetTextCutsToTheFieldLimit)
         EXPECT_EQ(state.text(c.field), c.stored);
     }
 }
+
+// A character of two 16-bit units (U+1F600, D83D DE00) against each kind of field's limit, which still
+// counts units: where the limit falls between the two halves, the whole character goes.
+struct CutCase {
+    const char *name;
+    FieldId field;
+    std::u16string text, stored;
+};
+
+void PrintTo(const CutCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SetTextCut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(SetTextCut, KeepsNoHalfCharacter)
+{
+    CalculatorState state;
+    state.setText(GetParam().field, GetParam().text);
+    EXPECT_EQ(state.text(GetParam().field), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SetTextCut,
+    testing::Values(
+        // Credit hours: one unit, so such a character never fits.
+        CutCase{"HoursPairAlone", FieldId::c1, u"\U0001F600", u""},
+        CutCase{"HoursPairAfterDigit", FieldId::c2, u"3\U0001F600", u"3"},
+        CutCase{"HoursLoneHighHalf", FieldId::c3, u"\xD83D", u"\xD83D"},
+        // Grades: four units.
+        CutCase{"GradePairFitsExactly", FieldId::tbx1, u"AB\U0001F600", u"AB\U0001F600"},
+        CutCase{"GradePairAcrossLimit", FieldId::tbx2, u"ABC\U0001F600", u"ABC"},
+        CutCase{"GradePairAfterLimit", FieldId::tbx3, u"ABCD\U0001F600", u"ABCD"},
+        CutCase{"GradeTwoPairs", FieldId::tbx4, u"\U0001F600\U0001F600\U0001F600", u"\U0001F600\U0001F600"},
+        CutCase{"GradeLoneHighAtLimit", FieldId::tbx5, u"ABC\xD83Dx", u"ABC\xD83D"},
+        CutCase{"GradeLoneLowAtLimit", FieldId::tbx6, u"ABC\xDE00\xDE00", u"ABC\xDE00"},
+        // Grade-point cells and totals: five units.
+        CutCase{"CellPairAcrossLimit", FieldId::t4, u"10.2\U0001F600", u"10.2"},
+        CutCase{"CellPairFitsExactly", FieldId::t5, u"1.2\U0001F600", u"1.2\U0001F600"},
+        CutCase{"TotalPairAcrossLimit", FieldId::tbx_gp, u"24.3\U0001F6009", u"24.3"},
+        CutCase{"GpaPairAcrossLimit", FieldId::tbx_gpa, u"3.47\U0001F600", u"3.47"},
+        CutCase{"GpaPlainCut", FieldId::tbx_gpa, u"3.45714285714286", u"3.457"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CalculatorState, ClearSheetKeepsTheTotals)
 {

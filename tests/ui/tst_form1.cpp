@@ -10,6 +10,7 @@
 #include "window_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -18,11 +19,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -46,6 +50,9 @@ class Window : public WindowFixture {
 public:
     Window()
         : WindowFixture([this](QMessageBox &box) {
+              if (whileOpen) {
+                  whileOpen();
+              }
               messages.append({box.windowTitle(), box.text(), box.icon(), static_cast<int>(box.buttons().size()),
                                box.parentWidget() == &form, resultsShown(), text(QStringLiteral("tbx_gpa")),
                                box.grab().toImage(), box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->font()});
@@ -61,6 +68,7 @@ public:
     }
 
     QList<SeenMessage> messages;
+    std::function<void()> whileOpen;  // what a test does while a box is open, before it is closed
 };
 
 // The brightest channel of the darkest pixel: how close to black the darkest stroke comes.
@@ -111,6 +119,8 @@ private slots:
     void resetByEnterOnItsButton();
     void exitWays_data();
     void exitWays();
+    void commandsDoNothingWhileTheMessageIsOpen_data();
+    void commandsDoNothingWhileTheMessageIsOpen();
     void tabOrder_data();
     void tabOrder();
     void clickRunsTheRulesInOrder();
@@ -120,6 +130,8 @@ private slots:
     void controlsWithoutRules();
     void characterLimits_data();
     void characterLimits();
+    void limitsKeepWholeCharacters_data();
+    void limitsKeepWholeCharacters();
     void defaultButtonMark();
     void windowProperties();
     void pixelsOfTheWindow();
@@ -328,6 +340,94 @@ void TstForm1::exitWays()
     QVERIFY(w.messages.isEmpty());
 }
 
+void TstForm1::commandsDoNothingWhileTheMessageIsOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("how");
+    for (const char *button : {"btn_ok", "Command1", "btn_exit"}) {
+        QTest::addRow("%s clicked by the program", button) << button << "click";
+        QTest::addRow("%s pressed by a screen reader", button) << button << "press";
+        QTest::addRow("%s given its access key", button) << button << "shortcut";
+        QTest::addRow("%s clicked by a raw mouse event", button) << button << "mouse";
+    }
+}
+
+// The window behind the box takes no input, whoever sends it: a button of the blocked window does what a
+// user's click on it does, nothing. Exit too: the user closes the box first, as a sighted user must.
+void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, how);
+    Window w;
+    auto *target = w.control<QAbstractButton>(button);
+    // A box opened inside the first one is closed and counted, so a fault shows as a count, not as a hang.
+    int boxesInside = 0;
+    QMessageBox *outer = nullptr;
+    QTimer inside;
+    QObject::connect(&inside, &QTimer::timeout, &inside, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box != outer && box->isVisible()) {
+            ++boxesInside;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    w.whileOpen = [&] {
+        if (outer) {
+            return;
+        }
+        outer = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        inside.start(5);
+        if (how == u"click") {
+            target->click();
+        } else if (how == u"press") {
+            // Qt animates the press: the button clicks a moment later, while the box is still open.
+            QSignalSpy clicked(target, &QAbstractButton::clicked);
+            QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(clicked.count(), 1);
+        } else if (how == u"shortcut") {
+            QShortcutEvent shortcut(target->shortcut(), 0);
+            QCoreApplication::sendEvent(target, &shortcut);
+        } else {
+            const QPoint centre = target->rect().center();
+            QMouseEvent press(QEvent::MouseButtonPress, centre, target->mapToGlobal(centre), Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton,
+                                {}, {});
+            QCoreApplication::sendEvent(target, &release);
+        }
+        inside.stop();
+    };
+    w.firstCourse();
+    w.fill("c4", "x");
+    w.click("btn_ok");
+    QVERIFY(outer);
+    QCOMPARE(boxesInside, 0);
+
+    // One message, and afterwards the sheet that OK alone leaves: the results shown, the focus back in c4.
+    QCOMPARE(w.messages.size(), 1);
+    QCOMPARE(w.messages[0].text, QStringLiteral("Credit hours in row 4 must be one digit from 0 to 9."));
+    QCOMPARE(w.ended.count(), 0);
+    // The window's own focus: on a bare X server nobody activates the window again once the box has been
+    // open a while.
+    QCOMPARE(w.form.focusWidget()->objectName(), QStringLiteral("c4"));
+    QCOMPARE(w.text("c4"), QStringLiteral("x"));
+    QCOMPARE(w.text("tbx1"), QStringLiteral("3.7"));
+    QCOMPARE(w.text("t1"), QStringLiteral("11.1"));
+    QCOMPARE(w.text("tbx_gpa"), QString());
+    QVERIFY(w.resultsShown());
+
+    // Once the box is closed the button works again.
+    target->click();
+    if (button == u"btn_exit") {
+        QCOMPARE(w.ended.count(), 1);
+    } else {
+        QCOMPARE(w.ended.count(), 0);
+        QCOMPARE(w.messages.size(), button == u"btn_ok" ? 2 : 1);
+    }
+}
+
 void TstForm1::tabOrder_data()
 {
     QTest::addColumn<QString>("from");
@@ -524,6 +624,60 @@ void TstForm1::characterLimits()
     }
     QCOMPARE(w.text(field), shown);
     // The sheet holds what the box shows: OK reads it.
+    QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(field)))), shown);
+}
+
+void TstForm1::limitsKeepWholeCharacters_data()
+{
+    const QString face = QStringLiteral("\U0001F600");  // one character of two 16-bit units
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("left");  // Left presses after typing, to paste inside the text
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typed into c1") << "c1" << face << 0 << "" << "";
+    QTest::newRow("typed after a digit in c2") << "c2" << "3" + face << 0 << "" << "3";
+    QTest::newRow("typed as the fourth unit of tbx1") << "tbx1" << "ABC" + face << 0 << "" << "ABC";
+    QTest::newRow("typed as the third and fourth") << "tbx2" << "AB" + face << 0 << "" << "AB" + face;
+    QTest::newRow("pasted into c3") << "c3" << "" << 0 << face << "";
+    QTest::newRow("pasted after typing") << "tbx3" << "A" << 0 << "BC" + face << "ABC";
+    QTest::newRow("pasted inside the text") << "tbx4" << "AD" << 1 << "B" + face << "ABD";
+    QTest::newRow("pasted whole") << "tbx5" << "A" << 0 << face << "A" + face;
+    QTest::newRow("typed into tbx_ch") << "tbx_ch" << "12.3" + face << 0 << "" << "12.3";
+}
+
+// The limits count 16-bit units; where one falls between the two halves of a character, the character
+// stays out whole, as the sheet's own cut leaves it out.
+void TstForm1::limitsKeepWholeCharacters()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, left);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    Window w;
+    if (field == u"tbx_ch") {
+        w.firstCourse();
+        w.key(Qt::Key_Return);
+        w.click(field);
+        w.box(field)->selectAll();
+        w.key(Qt::Key_Delete);
+    } else {
+        w.click(field);
+    }
+    // One key press per character, as a keyboard or an input method sends it, both units in its text.
+    for (qsizetype i = 0; i < typed.size(); i += typed[i].isHighSurrogate() ? 2 : 1) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                            typed.mid(i, typed[i].isHighSurrogate() ? 2 : 1), {});
+    }
+    for (int i = 0; i < left; ++i) {
+        w.key(Qt::Key_Left);
+    }
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        w.key(Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(w.text(field), shown);
     QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(field)))), shown);
 }
 

@@ -1,0 +1,98 @@
+"""What the AT-SPI tests share: the calculator started on the test desktop and its window read from outside."""
+import os
+import subprocess
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+APPLICATION = "ostrevin-gpa-calculator"
+TITLE = 'Ostrevin "GPA" Calculation System'
+PATIENCE = 20.0  # seconds for anything to appear; a whole run takes a few
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, program):
+    """Returns probe()'s first true value, polling while the program runs and PATIENCE lasts.
+
+    what names the awaited thing in the failure; a function gives the name when it is needed."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        found = probe()
+        if found:
+            return found
+        if program.poll() is not None or time.monotonic() > deadline:
+            what = what() if callable(what) else what
+            if program.returncode is not None:
+                raise Failure(f"{what}: the program ended first, with code {program.returncode}")
+            raise Failure(f"{what}: not seen within {PATIENCE:.0f} s")
+        time.sleep(0.05)
+
+
+def children(node):
+    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
+
+
+def descendants(node):
+    for child in children(node):
+        yield child
+        yield from descendants(child)
+
+
+def text(node):
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def has(node, state):
+    return node.get_state_set().contains(state)
+
+
+def describe(node):
+    states = [s.value_nick for s in Atspi.StateType.__enum_values__.values() if has(node, s)]
+    line = f"{node.get_role_name()} {node.get_name()!r}"
+    if node.get_role() == Atspi.Role.TEXT:
+        line += f" text={text(node)!r}"
+    if node.get_role() == Atspi.Role.PUSH_BUTTON:
+        line += f" actions={Atspi.Action.get_n_actions(node)}"
+    if node.get_description():
+        line += f" description={node.get_description()[:40]!r}..."
+    return line + f" [{','.join(sorted(states))}]"
+
+
+def named(window, role):
+    """The window's controls of one role by accessible name; the first of a name wins."""
+    found = {}
+    for node in descendants(window):
+        if node.get_role() == role:
+            found.setdefault(node.get_name(), node)
+    return found
+
+
+def start(program_path, **environment):
+    """Starts the program with its accessibility on, once the accessibility bus is there for it to find."""
+    # Asking for the desktop starts the accessibility bus.
+    Atspi.get_desktop(0)
+    return subprocess.Popen([program_path],
+                            env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment))
+
+
+def application(program):
+    desktop = Atspi.get_desktop(0)
+    return wait_for(f"application {APPLICATION!r} on the accessibility bus",
+                    lambda: next((a for a in children(desktop) if a.get_name() == APPLICATION), None), program)
+
+
+def main_window(app, program):
+    return wait_for(f"window {TITLE!r}", lambda: next((w for w in children(app) if w.get_name() == TITLE), None),
+                    program)
+
+
+def stop(program):
+    if program.poll() is None:
+        program.kill()
+        program.wait()

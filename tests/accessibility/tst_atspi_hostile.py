@@ -1,0 +1,222 @@
+#!/usr/bin/python3
+"""Sends the calculator what a careless or hostile assistive tool may send over AT-SPI, and checks that the window
+takes it as it takes typing: offsets and lengths checked, limits kept, whole characters, no write into what the
+user cannot edit, a write of any size answered, and no command run inside another.
+
+Usage: tst_atspi_hostile.py PROGRAM, on a desktop of its own (tools/desktop-session): an X server and a session bus.
+"""
+import subprocess
+import sys
+
+from atspi_client import (APPLICATION, Atspi, Failure, application, children, has, main_window, named, start,
+                          stop, text, wait_for)
+from gi.repository import GLib
+
+FACE = "\U0001F600"  # one character of two UTF-16 units
+EDIT = Atspi.EditableText
+
+
+def edit_cases():
+    """(what, box, edit, text after, reply): the boxes start at "0"; None where the reply is Qt's own, always true."""
+    return [
+        ("a length past the text takes what there is", "Grade, course 2",
+         lambda box: EDIT.insert_text(box, 0, "5", 1000), "50", True),
+        ("an offset past the end appends", "Grade, course 3",
+         lambda box: EDIT.insert_text(box, 2**31 - 1, "B", 1), "0B", True),
+        ("a negative offset is refused", "Grade, course 4",
+         lambda box: EDIT.insert_text(box, -1, "B", 1), "0", False),
+        ("the length shortens the text, which is cut like a paste", "Grade, course 5",
+         lambda box: EDIT.insert_text(box, 0, "ABCDEFG", 3), "ABC0", True),
+        ("a negative length is refused", "Grade, course 6",
+         lambda box: EDIT.insert_text(box, 0, "AB", -2), "0", False),
+        ("an inserted character that does not fit goes whole", "Grade, course 7",
+         lambda box: EDIT.insert_text(box, 1, "AB" + FACE, 4), "0AB", True),
+        ("new contents keep whole characters", "Grade, course 8",
+         lambda box: EDIT.set_text_contents(box, "A" + FACE + FACE), "A" + FACE, None),
+        ("a reversed range deletes nothing", "Grade, course 9",
+         lambda box: EDIT.delete_text(box, 1, 0), "0", None),
+        ("a range from before the start deletes nothing", "Grade, course 10",
+         lambda box: EDIT.delete_text(box, -3, 1), "0", None),
+        ("new contents are cut to the limit", "Credit hours, course 1",
+         lambda box: EDIT.set_text_contents(box, "12"), "1", None),
+        ("a cut to the end empties the box", "Credit hours, course 2",
+         lambda box: EDIT.cut_text(box, 0, -1), "", None),
+        ("a paste past the end appends what was cut", "Credit hours, course 2",
+         lambda box: EDIT.paste_text(box, 5), "0", None),
+        # The grade-point cells lie in a disabled frame: the user cannot edit them, nor can a tool.
+        ("a cell takes no new contents", "Grade points, course 5",
+         lambda box: EDIT.set_text_contents(box, "HACK!"), "0", False),
+        ("a cell takes no insertion", "Grade points, course 5",
+         lambda box: EDIT.insert_text(box, 0, "9", 1), "0", False),
+        ("a cell takes no deletion", "Grade points, course 5",
+         lambda box: EDIT.delete_text(box, 0, -1), "0", False),
+        ("a cell takes no paste", "Grade points, course 5",
+         lambda box: EDIT.paste_text(box, 0), "0", False),
+    ]
+
+
+def check_edits(boxes):
+    failures = []
+    for what, name, edit, wanted, reply in edit_cases():
+        box = boxes[name]
+        try:
+            replied = edit(box)
+        except GLib.Error as error:
+            failures.append(f"{what}: {name!r} answered {error.message}")
+            continue
+        shown = text(box)
+        print(f"  {what}: {name!r} reads {shown!r}, the reply was {replied}")
+        if shown != wanted:
+            failures.append(f"{what}: {name!r} reads {shown!r}, expected {wanted!r}")
+        if reply is not None and replied != reply:
+            failures.append(f"{what}: {name!r} replied {replied}, expected {reply}")
+    for name, node in boxes.items():
+        cell = name.startswith("Grade points")
+        interfaces = Atspi.Accessible.get_interfaces(node)
+        if has(node, Atspi.StateType.EDITABLE) == cell or ("EditableText" in interfaces) == cell:
+            failures.append(f"{name!r} is {'' if cell else 'not '}announced as editable: {interfaces}")
+        if cell and not has(node, Atspi.StateType.READ_ONLY):
+            failures.append(f"{name!r} is not announced as read-only")
+    return failures
+
+
+# A second assistive tool, for a write that its own connection may not survive.
+OVERSIZED_WRITER = """
+import sys
+sys.path.insert(0, sys.argv[1])
+from atspi_client import Atspi, APPLICATION, children, descendants
+app = next(a for a in children(Atspi.get_desktop(0)) if a.get_name() == APPLICATION)
+box = next(n for n in descendants(app) if n.get_name() == sys.argv[2])
+try:
+    Atspi.EditableText.set_text_contents(box, "7" * int(sys.argv[3]))
+except Exception as error:
+    print(error)
+    sys.exit(1)
+"""
+
+
+def check_large_writes(boxes, app, program):
+    """Writes of 100 MB, which reach the program, and of more than D-Bus's 128 MiB for one message, which the bus
+    refuses by closing the writer's connection. The program answers afterwards either way."""
+    failures = []
+    window_children = main_window(app, program).get_child_count()
+    name = "Credit hours, course 9"
+    if not EDIT.set_text_contents(boxes[name], "7" * 100_000_000):
+        failures.append("the 100 MB write was refused")
+    if text(boxes[name]) != "7":
+        failures.append(f"after the 100 MB write {name!r} reads {text(boxes[name])!r}")
+    here = sys.path[0]
+    writer = subprocess.run([sys.executable, "-c", OVERSIZED_WRITER, here, "Grade, course 1", str(140_000_000)],
+                            capture_output=True, text=True, timeout=120)
+    print(f"  a second tool writing 140 MB: status {writer.returncode}, {writer.stdout.strip()!r}")
+    if program.poll() is not None:
+        failures.append(f"the program ended with code {program.returncode} after the large writes")
+        return failures
+    # Fresh questions over the program's connection: its children, a name, a text.
+    Atspi.Accessible.clear_cache(app)
+    window = main_window(app, program)
+    if len(children(window)) != window_children:
+        failures.append(f"after the large writes the window has {len(children(window))} children, "
+                        f"{window_children} before")
+    if text(boxes["Credit hours, course 4"]) != "x" or text(boxes["Grade, course 1"]) != "3.7":
+        failures.append("after the large writes the boxes read "
+                        f"{text(boxes['Credit hours, course 4'])!r} and {text(boxes['Grade, course 1'])!r}")
+    print("  the program answers after writes of 100 MB and 140 MB")
+    return failures
+
+
+def pressed(node):
+    Atspi.Accessible.clear_cache(node)
+    return has(node, Atspi.StateType.PRESSED)
+
+
+def press(button, program):
+    """A reader's press; Qt animates it and clicks a moment later, once the button is up again."""
+    Atspi.Action.do_action(button, 0)
+    wait_for(f"{button.get_name()!r} up again after the press", lambda: not pressed(button), program)
+
+
+def alerts(app):
+    return [w for w in children(app) if w.get_role() == Atspi.Role.ALERT]
+
+
+def check_commands_while_message(app, boxes, buttons, program):
+    """OK, Reset and Exit pressed by a reader while the message box is open: the window behind the box takes
+    no input, so they do nothing; Exit included, which works once the box is closed (check_exit)."""
+    failures = []
+    Atspi.Action.do_action(buttons["Reset"], 0)
+    wait_for("the sheet reset", lambda: text(boxes["Credit hours, course 2"]) == "0" and
+             text(boxes["Grade, course 2"]) == "0", program)
+    EDIT.set_text_contents(boxes["Grade, course 1"], "A")
+    EDIT.set_text_contents(boxes["Credit hours, course 1"], "3")
+    EDIT.set_text_contents(boxes["Credit hours, course 4"], "x")
+    Atspi.Action.do_action(buttons["OK"], 0)
+    wait_for("the message box", lambda: alerts(app), program)
+    for name in ["OK", "OK", "OK", "Reset", "Exit"]:
+        press(buttons[name], program)
+        print(f"  {name} pressed while the message is open")
+    if len(alerts(app)) != 1:
+        failures.append(f"{len(alerts(app))} message boxes open after the presses")
+    for name, wanted in [("Credit hours, course 4", "x"), ("Grade points, course 1", "11.1"), ("GPA", "")]:
+        if text(boxes[name]) != wanted:
+            failures.append(f"while the message is open {name!r} reads {text(boxes[name])!r}, expected {wanted!r}")
+    box_ok = next(n for n in named(alerts(app)[0], Atspi.Role.PUSH_BUTTON).values())
+    Atspi.Action.do_action(box_ok, 0)
+    wait_for("the message box closed", lambda: not alerts(app), program)
+    for name, wanted in [("Credit hours, course 4", "x"), ("Grade points, course 1", "11.1"), ("GPA", "")]:
+        if text(boxes[name]) != wanted:
+            failures.append(f"after the message {name!r} reads {text(boxes[name])!r}, expected {wanted!r}")
+    return failures
+
+
+def check_exit(buttons, program):
+    Atspi.Action.do_action(buttons["Exit"], 0)
+    try:
+        code = program.wait(20)
+    except subprocess.TimeoutExpired:
+        return ["Exit pressed after the message did not end the program"]
+    print(f"  Exit pressed once the message is closed: the program ended with code {code}")
+    return [] if code == 0 else [f"the program ended with code {code} after Exit"]
+
+
+def check(program):
+    app = application(program)
+    window = main_window(app, program)
+    wait_for("the window active", lambda: has(window, Atspi.StateType.ACTIVE), program)
+    boxes = named(window, Atspi.Role.TEXT)
+    buttons = named(window, Atspi.Role.PUSH_BUTTON)
+    failures = []
+    for title, part in [("edits", lambda: check_edits(boxes)),
+                        ("commands while the message is open",
+                         lambda: check_commands_while_message(app, boxes, buttons, program)),
+                        ("large writes", lambda: check_large_writes(boxes, app, program)),
+                        ("exit", lambda: check_exit(buttons, program))]:
+        print(f"{title}:")
+        try:
+            failures += part()
+        except (Failure, GLib.Error) as failure:
+            failures.append(f"{title}: {failure}")
+        if program.poll() is not None and title != "exit":
+            failures.append(f"the program ended with code {program.returncode} during the {title}")
+            break
+    if failures:
+        raise Failure("\n".join(failures))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    program = start(sys.argv[1])
+    try:
+        check(program)
+    except (Failure, GLib.Error) as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        stop(program)
+    print(f"PASS: {APPLICATION} takes what a tool writes as it takes typing, and runs no command inside another")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
