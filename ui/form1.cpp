@@ -205,34 +205,29 @@ void Form1::buildControls(const QStringList &installedFamilies)
 {
     std::map<std::string_view, QWidget *> containers;
     std::vector<std::pair<int, QWidget *>> tabStops;
-    // The window's own controls first, so that the frame exists before its cells.
-    for (const bool inContainer : {false, true}) {
-        for (const ControlDescriptor &c : form1Controls) {
-            if (c.parent.empty() == inContainer) {
-                continue;
-            }
-            QWidget *parent = inContainer ? containers.at(c.parent) : this;
-            QWidget *widget = buildControl(c, parent, installedFamilies);
-            widget->setObjectName(qString(c.name));
-            widget->setGeometry(pixelRect(c.x, c.y, c.width, c.height));
-            if (!c.accessibleName.empty()) {
-                const QString name = qString(c.accessibleName);
-                widget->setAccessibleName(c.row > 0 ? name.arg(c.row) : name);
-            }
-            if (!c.accessibleDescription.empty()) {
-                widget->setAccessibleDescription(qString(c.accessibleDescription));
-            }
-            if (widget->focusPolicy() != Qt::NoFocus) {
-                widget->installEventFilter(this);
-                tabStops.emplace_back(c.tabIndex, widget);
-            }
-            if (c.kind == ControlKind::Frame) {
-                containers.emplace(c.name, widget);
-            }
-            if (c.resultGroup) {
-                widget->setVisible(false);
-                m_resultGroup.push_back(widget);
-            }
+    // The table holds every container before what it holds.
+    for (const ControlDescriptor &c : form1Controls) {
+        QWidget *parent = c.parent.empty() ? this : containers.at(c.parent);
+        QWidget *widget = buildControl(c, parent, installedFamilies);
+        widget->setObjectName(qString(c.name));
+        widget->setGeometry(pixelRect(c.x, c.y, c.width, c.height));
+        if (!c.accessibleName.empty()) {
+            const QString name = qString(c.accessibleName);
+            widget->setAccessibleName(c.row > 0 ? name.arg(c.row) : name);
+        }
+        if (!c.accessibleDescription.empty()) {
+            widget->setAccessibleDescription(qString(c.accessibleDescription));
+        }
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            widget->installEventFilter(this);
+            tabStops.emplace_back(c.tabIndex, widget);
+        }
+        if (c.kind == ControlKind::Frame) {
+            containers.emplace(c.name, widget);
+        }
+        if (c.resultGroup) {
+            widget->setVisible(false);
+            m_resultGroup.push_back(widget);
         }
     }
 

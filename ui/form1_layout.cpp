@@ -117,10 +117,13 @@ constexpr std::array<ControlDescriptor, 18> otherControls{{
      .foreground = rgb(0x0000FF), .tabIndex = 64},
 }};
 
+// The window's own controls, row by row and then the others, before the cells that lie in the frame f: a container
+// comes before what it holds, so that one walk through the table can build them.
 constexpr std::array<ControlDescriptor, form1ControlCount> expand()
 {
     std::array<ControlDescriptor, form1ControlCount> controls{};
     std::size_t i = 0;
+    std::array<ControlDescriptor, rowCount> cells{};
     for (int n = 1; n <= rowCount; ++n) {
         const RowEntry &r = rows[static_cast<std::size_t>(n - 1)];
         const CourseRow fields = courseRow(n);
@@ -131,20 +134,26 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
             c.tabIndex = tabIndex;
             c.field = field;
             c.row = n;
-            controls[i++] = c;
+            return c;
         };
         ControlDescriptor number = numberColumn;
         number.x = r.numberX;
         number.width = r.numberWidth;
         number.caption = r.number;
-        place(number, r.numberLabel, rowY(n), r.numberTab);
-        place(gradeColumn, r.grade, rowY(n), r.gradeTab, fields.grade);
-        place(starColumn, r.starLabel, rowY(n), r.starTab);
-        place(hoursColumn, r.hours, rowY(n), r.hoursTab, fields.hours);
-        place(equalsColumn, r.equalsLabel, r.equalsY, r.equalsTab);
-        place(cellColumn, r.cell, 120 + 480 * (n - 1), r.cellTab, fields.points);
+        for (const ControlDescriptor &c :
+             {place(number, r.numberLabel, rowY(n), r.numberTab),
+              place(gradeColumn, r.grade, rowY(n), r.gradeTab, fields.grade),
+              place(starColumn, r.starLabel, rowY(n), r.starTab),
+              place(hoursColumn, r.hours, rowY(n), r.hoursTab, fields.hours),
+              place(equalsColumn, r.equalsLabel, r.equalsY, r.equalsTab)}) {
+            controls[i++] = c;
+        }
+        cells[static_cast<std::size_t>(n - 1)] = place(cellColumn, r.cell, 120 + 480 * (n - 1), r.cellTab, fields.points);
     }
     for (const ControlDescriptor &c : otherControls) {
+        controls[i++] = c;
+    }
+    for (const ControlDescriptor &c : cells) {
         controls[i++] = c;
     }
     return controls;

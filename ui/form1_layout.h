@@ -89,5 +89,6 @@ inline constexpr WindowDescriptor form1Window{
 
 inline constexpr std::size_t form1ControlCount = 78;
 
-// Every control of the window, the ten course rows expanded, in the order the tables list them.
+// Every control of the window, the ten course rows expanded: the window's own controls in the order the tables list
+// them, then the grade-point cells, so that every container comes before what it holds.
 extern const std::array<ControlDescriptor, form1ControlCount> form1Controls;

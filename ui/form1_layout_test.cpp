@@ -44,6 +44,19 @@ TEST(Form1Layout, HoldsSeventyEightUniquelyNamedControlsOfTheRightKinds)
     }
 }
 
+// The window is built in one walk through the table, which needs a container made before what it holds.
+TEST(Form1Layout, EveryContainerComesBeforeWhatItHolds)
+{
+    std::set<std::string_view> seen;
+    for (const ControlDescriptor &c : form1Controls) {
+        if (!c.parent.empty()) {
+            EXPECT_TRUE(seen.contains(c.parent)) << c.name << " comes before its container " << c.parent;
+            EXPECT_EQ(control(c.parent).kind, ControlKind::Frame) << c.name;
+        }
+        seen.insert(c.name);
+    }
+}
+
 TEST(Form1Layout, TabIndexesArePermutationOfZeroToSeventySeven)
 {
     std::set<int> indexes;

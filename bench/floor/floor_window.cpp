@@ -89,20 +89,15 @@ void buildFloorWindow(QDialog &dialog)
 
     const CalculatorState sheet;
     std::map<std::string_view, QWidget *> containers;
-    // The window's own controls first, so that the frame exists before its cells.
-    for (const bool inContainer : {false, true}) {
-        for (const ControlDescriptor &c : form1Controls) {
-            if (c.parent.empty() == inContainer) {
-                continue;
-            }
-            QWidget *widget = control(c, c.parent.empty() ? &dialog : containers.at(c.parent), sheet);
-            widget->setGeometry(pixels(c.x), pixels(c.y), pixels(c.width), pixels(c.height));
-            if (c.kind == ControlKind::Frame) {
-                containers.emplace(c.name, widget);
-            }
-            if (c.resultGroup) {
-                widget->setVisible(false);
-            }
+    // The table holds every container before what it holds.
+    for (const ControlDescriptor &c : form1Controls) {
+        QWidget *widget = control(c, c.parent.empty() ? &dialog : containers.at(c.parent), sheet);
+        widget->setGeometry(pixels(c.x), pixels(c.y), pixels(c.width), pixels(c.height));
+        if (c.kind == ControlKind::Frame) {
+            containers.emplace(c.name, widget);
+        }
+        if (c.resultGroup) {
+            widget->setVisible(false);
         }
     }
 }
