@@ -157,21 +157,27 @@ QAccessibleInterface *windowAccessible(const QString &className, QObject *object
     return nullptr;
 }
 
+// What the window sets for the whole application, before it makes a control: the one look, the accessible
+// interfaces of its own, and its fonts. Qt lays a text box's text out the moment the box is made, in the font the
+// box inherits; so the text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out
+// twice. The window's surface and the message box use it too. The controls that the tables give no font of their
+// own get the window's font (Arial 9 bold) one by one, rather than through the window, so only families that some
+// control shows are ever looked up.
+void setUpApplication(const QStringList &installedFamilies)
+{
+    useClassicLook();
+    QAccessible::installFactory(windowAccessible);
+    QApplication::setFont(qFont(textBoxFont, installedFamilies));
+}
+
 } // namespace
 
 Form1::Form1()
 {
-    useClassicLook();
-    QAccessible::installFactory(windowAccessible);
+    const QStringList installedFamilies = QFontDatabase::families();
+    setUpApplication(installedFamilies);
     guardAccessibilityBus(this);
     m_resultNews = new ResultNews(this);
-    // Fonts. Qt lays a text box's text out the moment the box is made, in the font the box inherits; so the
-    // text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out twice. The window's
-    // surface and the message box use it too. The controls that the tables give no font of their own get the
-    // window's font (Arial 9 bold) one by one, rather than through the window, so only families that some
-    // control shows are ever looked up.
-    const QStringList installedFamilies = QFontDatabase::families();
-    QApplication::setFont(qFont(textBoxFont, installedFamilies));
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
     // Every size, at every scale: the desktop picks one for the title bar, the taskbar and the switcher.
