@@ -1,12 +1,14 @@
-"""What the AT-SPI tests share: the calculator started on the test desktop and its window read from outside."""
+"""What the AT-SPI tests share: the calculator started on the test desktop and its window read from outside, as a
+screen reader does. The tests run on a desktop of their own (tools/desktop-session)."""
 import os
 import subprocess
+import sys
 import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 APPLICATION = "ostrevin-gpa-calculator"
 TITLE = 'Ostrevin "GPA" Calculation System'
@@ -17,21 +19,19 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, probe, program):
-    """Returns probe()'s first true value, polling while the program runs and PATIENCE lasts.
+def wait_for(what, probe, program, patience=PATIENCE):
+    """Returns probe()'s first true value, polling while the program runs and patience (seconds) lasts.
 
     what names the awaited thing in the failure; a function gives the name when it is needed."""
-    deadline = time.monotonic() + PATIENCE
-    while True:
-        found = probe()
-        if found:
-            return found
+    deadline = time.monotonic() + patience
+    while not (found := probe()):
         if program.poll() is not None or time.monotonic() > deadline:
             what = what() if callable(what) else what
             if program.returncode is not None:
-                raise Failure(f"{what}: the program ended first, with code {program.returncode}")
-            raise Failure(f"{what}: not seen within {PATIENCE:.0f} s")
+                raise Failure(f"{what}: the program ended first, with status {program.returncode}")
+            raise Failure(f"{what}: not seen within {patience:.0f} s")
         time.sleep(0.05)
+    return found
 
 
 def children(node):
@@ -96,3 +96,20 @@ def stop(program):
     if program.poll() is None:
         program.kill()
         program.wait()
+
+
+def run_program(check, passed, usage):
+    """Starts the program named on the command line, runs check(program) and returns the exit status: 0 with the
+    passed line printed, 1 on a Failure. The program never outlives it."""
+    if len(sys.argv) != 2:
+        sys.exit(usage)
+    program = start(sys.argv[1])
+    try:
+        check(program)
+    except (Failure, GLib.Error) as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        stop(program)
+    print(f"PASS: {passed}")
+    return 0

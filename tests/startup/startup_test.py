@@ -10,10 +10,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
-from atspi_program import Atspi, Failure, children, run_program, text, wait_for  # noqa: E402
-
-TITLE = 'Ostrevin "GPA" Calculation System'
-PATIENCE = 30.0  # seconds for each thing to appear; a start takes about one
+from atspi_client import (Atspi, Failure, application, has, main_window, named, run_program, text,  # noqa: E402
+                          wait_for)
 # The worked example as typed from the first field: each text, then Tab to the next field.
 TYPED = [("Grade, course 1", "A"), ("Credit hours, course 1", "3"), ("Grade, course 2", "B+"),
          ("Credit hours, course 2", "3"), ("Grade, course 3", "B"), ("Credit hours, course 3", "1")]
@@ -21,54 +19,35 @@ RESULTS = {"Total credit hours": "7", "Total grade points": "24.3", "GPA": "3.47
 TAB, RETURN, ESCAPE = 0xFF09, 0xFF0D, 0xFF1B
 
 
-def text_boxes(node, found):
-    for child in children(node):
-        if child.get_role() == Atspi.Role.TEXT:
-            found.setdefault(child.get_name(), child)
-        text_boxes(child, found)
-    return found
-
-
-def focused(box):
-    return box.get_state_set().contains(Atspi.StateType.FOCUSED)
-
-
 def press(keysym):
     Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
 
 
 def check(program):
-    def window():
-        for application in children(Atspi.get_desktop(0)):
-            for candidate in children(application):
-                if candidate.get_name() == TITLE:
-                    return candidate
-        return None
-
-    boxes = text_boxes(wait_for(f"the window {TITLE!r}", window, program, PATIENCE), {})
+    boxes = named(main_window(application(program), program), Atspi.Role.TEXT)
     missing = [name for name, _ in TYPED if name not in boxes] + [name for name in RESULTS if name not in boxes]
     if missing:
         raise Failure(f"no text boxes named {missing}; the window has {sorted(boxes)}")
     for step, (name, typed) in enumerate(TYPED):
         box = boxes[name]
-        wait_for(f"{name!r} focused", lambda: focused(box), program, PATIENCE)
+        wait_for(f"{name!r} focused", lambda: has(box, Atspi.StateType.FOCUSED), program)
         Atspi.generate_keyboard_event(0, typed, Atspi.KeySynthType.STRING)
         wait_for(lambda: f"{name!r} reading {typed!r} (it reads {text(box)!r})", lambda: text(box) == typed,
-                 program, PATIENCE)
+                 program)
         if step + 1 < len(TYPED):
             press(TAB)
     press(RETURN)
     gpa = boxes["GPA"]
-    wait_for("the GPA after Enter", lambda: text(gpa) != "", program, PATIENCE)
+    wait_for("the GPA after Enter", lambda: text(gpa) != "", program)
     shown = {name: text(boxes[name]) for name in RESULTS}
     print(f"after Enter: {shown}")
     if shown != RESULTS:
         raise Failure(f"after Enter the results read {shown}, expected {RESULTS}")
     press(ESCAPE)
     try:
-        status = program.wait(PATIENCE)
+        status = program.wait(20)
     except subprocess.TimeoutExpired:
-        raise Failure(f"the program still runs {PATIENCE:.0f} s after Esc") from None
+        raise Failure("the program still runs 20 s after Esc") from None
     if status != 0:
         raise Failure(f"the program ended with status {status} after Esc")
 
