@@ -1,6 +1,6 @@
 // The three conversions on any 16-bit text and any double, against the C library's reading and writing.
 #include "fuzz_checks.h"
-#include "reference.h"
+#include "tests/differential/reference.h"
 
 #include <cmath>
 #include <cstring>

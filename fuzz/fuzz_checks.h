@@ -2,7 +2,7 @@
 #pragma once
 
 #include "logic/numbers.h"
-#include "plain_number.h"
+#include "tests/support/plain_number.h"
 
 #include <bit>
 #include <cstdint>

@@ -2,7 +2,7 @@
 //
 // Input, read from the front: an operation byte, a field byte, and for a text its length byte and units.
 // A unit byte below 0x80 is that ASCII character; any other is followed by the unit's two bytes.
-#include "fake_view.h"
+#include "tests/support/fake_view.h"
 #include "fuzz_checks.h"
 
 #include "logic/calculate.h"

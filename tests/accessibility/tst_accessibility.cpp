@@ -1,7 +1,7 @@
 // Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
 #include "ui/form1.h"
 #include "ui/qt_text.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAccessible>
 #include <QDBusConnection>

@@ -2,8 +2,8 @@
 // totals and GPA, each worked out again in exact decimal arithmetic rather than by calculate's own steps.
 #include "logic/calculate.h"
 
-#include "fake_view.h"
-#include "reference.h"
+#include "tests/support/fake_view.h"
+#include "tests/differential/reference.h"
 
 #include <gtest/gtest.h>
 

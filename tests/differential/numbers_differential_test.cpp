@@ -1,6 +1,6 @@
 // The three conversions against the C library's strtod and printf, on doubles and texts by the million.
 #include "logic/numbers.h"
-#include "reference.h"
+#include "tests/differential/reference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The reference conversions read the rules afresh and leave the number itself to strtod_l and snprintf,
 // so they share no code and no library path with from_chars and to_chars.
-#include "reference.h"
+#include "tests/differential/reference.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Checks the built-in image files: sizes, colours, the grading table's rules and text placement, the icon set.
-#include "table_pixels.h"
+#include "tests/support/table_pixels.h"
 
 #include <QFile>
 #include <QImage>

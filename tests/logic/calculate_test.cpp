@@ -1,7 +1,7 @@
 // calculate end to end on a headless view: cells, totals and GPA as stored, and its two other endings.
 #include "logic/calculate.h"
 
-#include "fake_view.h"
+#include "tests/support/fake_view.h"
 
 #include <gtest/gtest.h>
 

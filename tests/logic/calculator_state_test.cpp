@@ -1,7 +1,8 @@
 // CalculatorState: initial texts, cutting to the limits, clearSheet and change notifications.
 #include "logic/calculator_state.h"
 
-#include "filled_sheet.h"
+#include "tests/support/change_recorder.h"
+#include "tests/support/filled_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -130,17 +131,10 @@ TEST(CalculatorState, ClearSheetKeepsTheTotals)
     EXPECT_EQ(state.text(FieldId::tbx_gpa), u"3.4");
 }
 
-class RecordingListener final : public CalculatorStateListener {
-public:
-    void fieldChanged(FieldId field) override { changes.push_back(std::string(fieldName(field))); }
-    void resultsVisibleChanged() override { changes.push_back("results"); }
-    std::vector<std::string> changes;
-};
-
 TEST(CalculatorState, ListenerHearsEveryChangeInOrderAndNothingElse)
 {
     CalculatorState state;
-    RecordingListener listener;
+    ChangeRecorder listener;
     state.setListener(&listener);
 
     state.setText(FieldId::tbx1, u"A");

@@ -1,8 +1,9 @@
 // The three editing rules, the focus move and Reset, on exact texts.
 #include "logic/entry_rules.h"
 
-#include "fake_view.h"
-#include "filled_sheet.h"
+#include "tests/support/fake_view.h"
+#include "tests/support/change_recorder.h"
+#include "tests/support/filled_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +77,6 @@ TEST(EntryRules, TouchNoOtherFieldNorTheResults)
     }
     EXPECT_TRUE(state.resultsVisible());
 }
-
-// Hears which fields change, in order: the window shows each change as it is told of it.
-class ChangeRecorder final : public CalculatorStateListener {
-public:
-    void fieldChanged(FieldId field) override { changes.emplace_back(fieldName(field)); }
-    void resultsVisibleChanged() override { changes.emplace_back("results"); }
-    std::vector<std::string> changes;
-};
 
 struct MoveCase {
     const char *name;

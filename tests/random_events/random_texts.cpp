@@ -1,5 +1,5 @@
 // Random texts for the event runs: pieces of every kind of code unit, glued up to a length.
-#include "random_texts.h"
+#include "tests/random_events/random_texts.h"
 
 #include <array>
 #include <string_view>

@@ -2,7 +2,7 @@
 // another window is active. On X11 the pointer reaches any window, focused or not; a desktop with no window
 // manager, or one that passes the click on before it activates the window, delivers it that way.
 #include "ui/form1.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>

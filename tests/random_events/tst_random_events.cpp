@@ -4,9 +4,9 @@
 // tst_random_events [--seed=FIRST] [--seeds=COUNT] [--events=COUNT] [--trace] [Qt Test options]
 // or GPA_EVENT_SEED, GPA_EVENT_SEEDS, GPA_EVENT_COUNT and GPA_EVENT_TRACE=1. A failure names its seed and
 // event and the command that replays it.
-#include "fake_view.h"
-#include "plain_number.h"
-#include "random_texts.h"
+#include "tests/support/fake_view.h"
+#include "tests/support/plain_number.h"
+#include "tests/random_events/random_texts.h"
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"

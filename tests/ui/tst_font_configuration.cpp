@@ -2,7 +2,7 @@
 // folders it keeps between starts, the fallback for pasted text and the system's configuration wherever
 // FONTCONFIG_FILE or FONTCONFIG_PATH names one.
 #include "ui/font_configuration.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -2,12 +2,12 @@
 #include "ui/desktop_settings.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
-#include "tests/images/table_pixels.h"
+#include "tests/support/table_pixels.h"
 #include "ui/images/grading_scale.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/x11_atoms.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
