@@ -2,11 +2,13 @@
 #include "ui/desktop_settings.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
-#include "tests/support/table_pixels.h"
+#include "ui/images/embedded_images.h"
 #include "ui/images/grading_scale.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/x11_atoms.h"
+
+#include "tests/support/table_pixels.h"
 #include "tests/support/window_fixture.h"
 
 #include <QAbstractButton>
@@ -137,6 +139,7 @@ private slots:
     void pixelsOfTheWindow();
     void messageBoxLooksLikeTheWindow();
     void accessibleNames();
+    void windowIconComesInEverySize();
     void picturesStaySharpWhenScaled();
     void bordersScaleInDevicePixels_data();
     void bordersScaleInDevicePixels();
@@ -943,16 +946,12 @@ double meanDifference(const QImage &a, const QImage &b)
 
 } // namespace
 
-// Run at a scale factor of 1.25, 1.5, 1.75, 2 or 3: the window keeps its layout in device-independent pixels,
-// and each picture is drawn for the device, one image pixel to one device pixel from the inner area's top-left.
-// Without a factor only the window icon is checked.
-void TstForm1::picturesStaySharpWhenScaled()
+// The window icon comes in all its sizes at every scale; unscaled, the desktop is offered each as it is.
+void TstForm1::windowIconComesInEverySize()
 {
     Window w;
-    // The window icon comes in all its sizes at every scale; unscaled, the desktop is offered each as it is.
     QCOMPARE(w.form.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
-    const qreal factor = w.form.devicePixelRatioF();
-    if (factor == 1) {
+    if (w.form.devicePixelRatioF() == 1) {
         xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         const auto [icon] = internAtoms<1>(x, {"_NET_WM_ICON"});
         xcb_get_property_reply_t *property = xcb_get_property_reply(
@@ -968,6 +967,14 @@ void TstForm1::picturesStaySharpWhenScaled()
         std::free(property);
         QCOMPARE(offered, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
     }
+}
+
+// Run at a scale factor of 1.25, 1.5, 1.75, 2 or 3: the window keeps its layout in device-independent pixels,
+// and each picture is drawn for the device, one image pixel to one device pixel from the inner area's top-left.
+void TstForm1::picturesStaySharpWhenScaled()
+{
+    Window w;
+    const qreal factor = w.form.devicePixelRatioF();
     const auto *e = std::find_if(std::begin(scaledPictures), std::end(scaledPictures),
                                  [factor](const ScaledPictures &p) { return p.factor == factor; });
     if (e == std::end(scaledPictures)) {
@@ -1297,9 +1304,10 @@ void TstForm1::builtInImagesAreTheirFiles_data()
 {
     // Sizes and ratios of the files themselves are tst_images' to check.
     QTest::addColumn<QString>("file");
-    for (const char *file : {"scale.png", "scale@2x.png", "logo.png", "logo@2x.png", "icon-16.png", "icon-32.png",
-                             "icon-48.png"}) {
-        QTest::newRow(file) << QString::fromLatin1(file);
+    QVERIFY(!embeddedImages.empty());
+    for (const EmbeddedImage &image : embeddedImages) {
+        const QString file = qString(image.file);
+        QTest::newRow(qPrintable(file)) << file;
     }
 }
 
