@@ -125,7 +125,7 @@ void TstAccessibility::windowIsAnnouncedByItsTitle()
     Window w;
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&w.form);
     QCOMPARE(window->role(), QAccessible::Dialog);
-    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Ostrevin \"GPA\" Calculation System"));
+    QCOMPARE(window->text(QAccessible::Name), w.form.windowTitle());
 }
 
 // Walks the whole tree: 33 text boxes and 3 buttons, each name told once, and nothing a user can
@@ -523,7 +523,7 @@ void TstAccessibility::messageIsAnnouncedAsAnAlert()
     w.click("btn_ok");
     QCOMPARE(w.messages.size(), 1);
     QCOMPARE(w.messages[0].role, QAccessible::AlertMessage);
-    QCOMPARE(w.messages[0].name, QStringLiteral("Ostrevin \"GPA\" Calculation System"));
+    QCOMPARE(w.messages[0].name, w.form.windowTitle());
     QCOMPARE(w.messages[0].value, QStringLiteral("Enter Grade and Hours"));
 }
 

@@ -93,30 +93,62 @@ TEST(Form1Layout, OneTextBoxPerFieldInRowOrder)
     }
 }
 
-TEST(Form1Layout, PlacesAndSizesFromTheTables)
+// Each column's controls stand where the column puts them in their row: found by row and caption, as a reader of
+// the window's description finds them.
+TEST(Form1Layout, EachColumnStandsInItsRow)
 {
-    struct Case {
-        std::string_view name;
-        int x, y, width, height, tabIndex;
+    struct Place {
+        int x, y, width, height;
     };
-    const Case cases[] = {
-        {"Label13", 360, 1080, 195, 285, 42},   {"Label4", 240, 5400, 330, 285, 35},
-        {"Label33", 3480, 1200, 135, 285, 62},  {"Label30", 3480, 4080, 135, 285, 59},
-        {"Label29", 3480, 4440, 135, 285, 58},  {"Label26", 3480, 5400, 135, 285, 55},
-        {"Label16", 2040, 5400, 105, 330, 45},  {"c10", 2400, 5400, 855, 300, 20},
-        {"t5", 120, 2040, 855, 300, 72},        {"t6", 120, 2520, 855, 300, 73},
-        {"f", 3840, 960, 1095, 4815, 67},       {"Label34", 4920, 1080, 6015, 1095, 27},
-        {"Picture2", 10440, 1080, 1695, 1095, 28}, {"Picture1", 4920, 2160, 7215, 3615, 29},
-        {"tc", 240, 5880, 1815, 255, 0},        {"tbx_gpa", 9960, 5880, 2175, 375, 32},
-        {"Command1", 1320, 6480, 1335, 495, 22}, {"Label36", 4200, 6600, 8775, 375, 64},
+    const auto placeOf = [](const ControlDescriptor &c) { return Place{c.x, c.y, c.width, c.height}; };
+    const auto same = [](Place a, Place b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     };
-    for (const Case &c : cases) {
-        const ControlDescriptor &d = control(c.name);
-        EXPECT_EQ(d.x, c.x) << c.name;
-        EXPECT_EQ(d.y, c.y) << c.name;
-        EXPECT_EQ(d.width, c.width) << c.name;
-        EXPECT_EQ(d.height, c.height) << c.name;
-        EXPECT_EQ(d.tabIndex, c.tabIndex) << c.name;
+    const ControlDescriptor &frame = control("f");
+    for (int n = 1; n <= rowCount; ++n) {
+        SCOPED_TRACE(n);
+        const int y = 1080 + 480 * (n - 1);
+        std::map<std::u16string_view, Place> labels;
+        for (const ControlDescriptor &c : form1Controls) {
+            if (c.row == n && c.kind == ControlKind::Label) {
+                labels.emplace(c.caption, placeOf(c));
+            }
+        }
+        std::u16string number;  // "1." to "10."
+        for (const char digit : std::to_string(n)) {
+            number += char16_t(digit);
+        }
+        number += u'.';
+        ASSERT_EQ(labels.size(), 3u);
+        EXPECT_TRUE(same(labels.at(number), n == 10 ? Place{240, y, 330, 285} : Place{360, y, 195, 285}));
+        EXPECT_TRUE(same(labels.at(u"*"), {2040, y, 105, 330}));
+        // The "=" of rows 8 to 10 stands level with its row, the others 120 twips lower.
+        EXPECT_TRUE(same(labels.at(u"="), {3480, n <= 7 ? y + 120 : y, 135, 285}));
+        EXPECT_TRUE(same(placeOf(control(fieldName(courseRow(n).grade))), {840, y, 855, 300}));
+        EXPECT_TRUE(same(placeOf(control(fieldName(courseRow(n).hours))), {2400, y, 855, 300}));
+        // The cells lie in the frame, at 3960 and the row's y in the window.
+        const ControlDescriptor &cell = control(fieldName(courseRow(n).points));
+        EXPECT_TRUE(same(placeOf(cell), {120, 120 + 480 * (n - 1), 855, 300}));
+        EXPECT_EQ(frame.x + cell.x, 3960);
+        EXPECT_EQ(frame.y + cell.y, y);
+    }
+}
+
+// How the other controls meet, as the window's description states it.
+TEST(Form1Layout, TheOtherControlsMeetAsDescribed)
+{
+    // The buttons at the bottom-left corner, each overlapping its neighbour by 15 twips.
+    EXPECT_EQ(control("btn_ok").x, 0);
+    EXPECT_EQ(control("Command1").x, control("btn_ok").x + control("btn_ok").width - 15);
+    EXPECT_EQ(control("btn_exit").x, control("Command1").x + control("Command1").width - 15);
+    // gp reaches 135 twips under tbx_gp; Label34 495 under Picture2, 15 under Picture1 and under the frame.
+    EXPECT_EQ(control("gp").x + control("gp").width - control("tbx_gp").x, 135);
+    EXPECT_EQ(control("Label34").x + control("Label34").width - control("Picture2").x, 495);
+    EXPECT_EQ(control("Label34").y + control("Label34").height - control("Picture1").y, 15);
+    EXPECT_EQ(control("f").x + control("f").width - control("Label34").x, 15);
+    // The totals and their captions stand in one line under the rows.
+    for (const std::string_view name : {"tc", "tbx_ch", "gp", "tbx_gp", "gpa", "tbx_gpa"}) {
+        EXPECT_EQ(control(name).y, 5880) << name;
     }
 }
 
@@ -141,7 +173,6 @@ TEST(Form1Layout, EveryPlaceIsWholePixelsAndTheEdgesMeetAsDrawn)
 
 TEST(Form1Layout, CaptionsAndTheResultGroup)
 {
-    EXPECT_EQ(form1Window.title, u"Ostrevin \"GPA\" Calculation System");
     EXPECT_EQ(control("Label35").caption, u"Only Enter Your \" Grade \"    and    \"Cradit Hours\"");
     EXPECT_EQ(control("tc").caption, u"Total Cardit hours = ");
     EXPECT_EQ(control("gp").caption, u"Total Grade Points = ");

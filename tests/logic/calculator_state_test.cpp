@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,22 +28,28 @@ TEST(CalculatorState, StartsWithZeroRowsEmptyTotalsAndHiddenResults)
     EXPECT_FALSE(state.resultsVisible());
 }
 
-TEST(CalculatorState, RowsAndLimitsFollowTheFieldNames)
+// Row n is made of the fields named for it, and of the sheet's fields only the grade and credit-hours entries take
+// the entry rules. (Each kind of field's limit is in the cutting table below.)
+TEST(CalculatorState, RowNHoldsTheFieldsNamedForIt)
 {
-    EXPECT_EQ(fieldName(courseRow(1).grade), "tbx1");
-    EXPECT_EQ(fieldName(courseRow(10).grade), "tbx10");
-    EXPECT_EQ(fieldName(courseRow(7).hours), "c7");
-    EXPECT_EQ(fieldName(courseRow(10).points), "t10");
-    EXPECT_EQ(fieldName(FieldId::tbx_gpa), "tbx_gpa");
-    EXPECT_EQ(fieldLimit(FieldId::tbx10), 4u);
-    EXPECT_EQ(fieldLimit(FieldId::c1), 1u);
-    EXPECT_EQ(fieldLimit(FieldId::c10), 1u);
-    EXPECT_EQ(fieldLimit(FieldId::t1), 5u);
-    EXPECT_EQ(fieldLimit(FieldId::tbx_ch), 5u);
-    EXPECT_TRUE(isEntryField(FieldId::tbx1));
-    EXPECT_TRUE(isEntryField(FieldId::c10));
-    EXPECT_FALSE(isEntryField(FieldId::t1));
-    EXPECT_FALSE(isEntryField(FieldId::tbx_ch));
+    std::set<FieldId> inRows;
+    for (int n = 1; n <= rowCount; ++n) {
+        SCOPED_TRACE(n);
+        const std::string number = std::to_string(n);
+        const CourseRow row = courseRow(n);
+        EXPECT_EQ(fieldName(row.grade), "tbx" + number);
+        EXPECT_EQ(fieldName(row.hours), "c" + number);
+        EXPECT_EQ(fieldName(row.points), "t" + number);
+        EXPECT_TRUE(isEntryField(row.grade));
+        EXPECT_TRUE(isEntryField(row.hours));
+        EXPECT_FALSE(isEntryField(row.points));
+        inRows.insert({row.grade, row.hours, row.points});
+    }
+    EXPECT_EQ(inRows.size(), 30u);
+    for (const FieldId total : {FieldId::tbx_ch, FieldId::tbx_gp, FieldId::tbx_gpa}) {
+        EXPECT_FALSE(inRows.contains(total)) << fieldName(total);
+        EXPECT_FALSE(isEntryField(total)) << fieldName(total);
+    }
 }
 
 TEST(CalculatorState, SetTextCutsToTheFieldLimit)

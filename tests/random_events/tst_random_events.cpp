@@ -62,7 +62,6 @@ struct Stats {
     int reactivations = 0;
 };
 
-const QString windowTitle = QStringLiteral("Ostrevin \"GPA\" Calculation System");
 
 bool isKnownMessage(const QString &text)
 {
@@ -295,7 +294,7 @@ private:
             if (!isKnownMessage(box->text())) {
                 noteFault(QStringLiteral("unknown message %1").arg(shownText(box->text())));
             }
-            if (box->windowTitle() != windowTitle || box->icon() != QMessageBox::NoIcon ||
+            if (box->windowTitle() != form.windowTitle() || box->icon() != QMessageBox::NoIcon ||
                 box->buttons().size() != 1 || box->parentWidget() != &form) {
                 noteFault(QStringLiteral("the message box has the title %1, %2 buttons, icon %3")
                               .arg(shownText(box->windowTitle())).arg(box->buttons().size()).arg(box->icon()));

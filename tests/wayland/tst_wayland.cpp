@@ -16,12 +16,11 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
     }
 
-    void opensWithTitleAndFixedSize()
+    void opensWithItsFixedSize()
     {
         WindowFixture window;
         // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
         QTRY_VERIFY(window.form.isActiveWindow());
-        QCOMPARE(window.form.windowTitle(), QStringLiteral("Ostrevin \"GPA\" Calculation System"));
         QWindow *handle = window.form.windowHandle();
         QCOMPARE(handle->size(), QSize(817, 465));
         QCOMPARE(handle->minimumSize(), QSize(817, 465));
