@@ -7,8 +7,7 @@ import subprocess
 import sys
 
 from atspi_client import (APPLICATION, PATIENCE, Atspi, Failure, application, children, describe, descendants,
-                          has, main_window, named, start, stop, text, wait_for)
-from gi.repository import GLib
+                          has, main_window, named, run_program, text, wait_for)
 
 PICTURES = ["Grading System of Ostrevin", "Ostrevin logo"]
 
@@ -111,20 +110,6 @@ def check(program):
         raise Failure(f"the program ended with code {code} after Exit")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    program = start(sys.argv[1])
-    try:
-        check(program)
-    except (Failure, GLib.Error) as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        stop(program)
-    print("PASS: fields, buttons and pictures announced with their names and texts, also after OK")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_program(check, "fields, buttons and pictures announced with their names and texts, also after OK",
+                         __doc__))

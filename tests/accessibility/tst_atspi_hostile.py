@@ -8,8 +8,8 @@ Usage: tst_atspi_hostile.py PROGRAM, on a desktop of its own (tools/desktop-sess
 import subprocess
 import sys
 
-from atspi_client import (APPLICATION, Atspi, Failure, application, children, has, main_window, named, start,
-                          stop, text, wait_for)
+from atspi_client import (APPLICATION, Atspi, Failure, application, children, has, main_window, named, run_program,
+                          text, wait_for)
 from gi.repository import GLib
 
 FACE = "\U0001F600"  # one character of two UTF-16 units
@@ -203,20 +203,5 @@ def check(program):
         raise Failure("\n".join(failures))
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    program = start(sys.argv[1])
-    try:
-        check(program)
-    except (Failure, GLib.Error) as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        stop(program)
-    print(f"PASS: {APPLICATION} takes what a tool writes as it takes typing, and runs no command inside another")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_program(check, f"{APPLICATION} takes what a tool writes as it takes typing, and runs no command inside another", __doc__))
