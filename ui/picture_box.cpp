@@ -21,8 +21,9 @@ QString atDoubleRatio(QString image)
 
 QPixmap builtInImage(const QString &file)
 {
-    const auto found = std::find_if(embeddedImages.begin(), embeddedImages.end(),
-                                    [&file](const EmbeddedImage &image) { return QStringView(file) == image.file; });
+    const auto found = std::find_if(embeddedImages.begin(), embeddedImages.end(), [&file](const EmbeddedImage &image) {
+        return QStringView(file) == QStringView(image.file);
+    });
     if (found == embeddedImages.end()) {
         return {};
     }
