@@ -5,6 +5,7 @@
 #include "ui/desktop_settings.h"
 #include "ui/font_configuration.h"
 #include "ui/form1.h"
+#include "ui/session_services.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     }
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
+    leaveOutIdleSessionServices();
 
     PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
     QApplication app(argc, argv);
@@ -31,6 +33,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));
     followDesktopTimings();
+    followSessionEnd();
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
     window.show();
