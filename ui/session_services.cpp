@@ -1,4 +1,4 @@
-// The session manager only where one is there, and the session's end.
+// The session manager only where one is there, the input method only where it adds something, and the session's end.
 #include "ui/session_services.h"
 
 #include <QByteArray>
@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QSessionManager>
+#include <QStringList>
 
 #include <sys/stat.h>
 
@@ -79,6 +80,32 @@ void leaveOutGoneSessionManager()
     }
 }
 
+// The input methods Qt would take from the desktop's request: the one QT_IM_MODULE names, or the first of
+// QT_IM_MODULES that loads, which Qt reads first since 6.7.
+QStringList requestedInputMethods()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    if (const QString list = qEnvironmentVariable("QT_IM_MODULES"); !list.isEmpty()) {
+        return list.split(u';', Qt::SkipEmptyParts);
+    }
+#endif
+    return {qEnvironmentVariable("QT_IM_MODULE")};
+}
+
+// Qt's own choices besides the daemons stay in a request: the compositor's text input (Wayland's), and compose.
+void leaveOutInputMethodDaemons()
+{
+    const QStringList requested = requestedInputMethods();
+    const auto isDaemon = [](const QString &name) { return name == u"ibus" || name == u"fcitx" || name == u"fcitx5"; };
+    const auto isQtOwn = [](const QString &name) { return name == u"wayland" || name == u"compose"; };
+    const bool daemonsOnly = std::all_of(requested.begin(), requested.end(),
+                                         [&](const QString &name) { return isDaemon(name) || isQtOwn(name); });
+    if (daemonsOnly && std::any_of(requested.begin(), requested.end(), isDaemon)) {
+        qunsetenv("QT_IM_MODULES");
+        qputenv("QT_IM_MODULE", "compose");
+    }
+}
+
 #ifndef QT_NO_SESSIONMANAGER
 // A saved session would start the program again with "-session ID", which it does not take, to restore nothing.
 void neverRestart(QSessionManager &manager)
@@ -108,6 +135,7 @@ protected:
 void leaveOutIdleSessionServices()
 {
     leaveOutGoneSessionManager();
+    leaveOutInputMethodDaemons();
 }
 
 void followSessionEnd()
