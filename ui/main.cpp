@@ -1,13 +1,12 @@
 // The calculator's entry point: the command line, a display to open on, the fonts, then one window and its
 // event loop.
+#include "ui/application.h"
 #include "ui/command_line.h"
 #include "ui/desktop_integration.h"
 #include "ui/desktop_settings.h"
 #include "ui/font_configuration.h"
 #include "ui/form1.h"
 #include "ui/session_services.h"
-
-#include <QApplication>
 
 #include <cstdio>
 
@@ -27,7 +26,7 @@ int main(int argc, char *argv[])
     leaveOutIdleSessionServices();
 
     PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     start.finish();
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Real key presses while assistive tools listen, this test being the tool: with a tool that follows only events
+(as a magnifier does), the keys reach the boxes whole and in their order; with a tool that listens to keys and
+consumes one (as Orca consumes its commands), that key never reaches a box, whether the tool registered before
+the program started or while it ran.
+
+Usage: tst_atspi_keys.py PROGRAM, on a desktop of its own (tools/desktop-session).
+"""
+import subprocess
+import sys
+import time
+
+from atspi_client import Atspi, Failure, application, has, main_window, named, start, stop, text
+from gi.repository import GLib
+
+PATIENCE = 20.0
+WORKED_EXAMPLE = ["A", "Tab", "3", "Tab", "B", "plus", "Tab", "3", "Tab", "B", "Tab", "1", "Return"]
+RESULTS = {"Total credit hours": "7", "Total grade points": "24.3", "GPA": "3.471"}
+X, SHIFT = 0x78, 0xFFE1  # the key symbols of x and the left Shift
+EVENTS = ["object:state-changed:focused", "object:text-changed:insert", "object:text-caret-moved"]
+
+
+class Tool:
+    """What this test listens to on the accessibility bus, answered from its own main loop."""
+
+    def __init__(self):
+        self.events = Atspi.EventListener.new(lambda event: None)
+        for name in EVENTS:
+            self.events.register(name)
+        self.keys = None
+        self.heard = []
+
+    def listen_to_keys(self):
+        """Every key pressed without modifiers, synchronously, by its key symbol; x is consumed."""
+        def heard(event):
+            self.heard.append(event.id)
+            return event.id == X
+        self.heard = []
+        self.keys = Atspi.DeviceListener.new(heard)
+        Atspi.register_keystroke_listener(
+            self.keys, None, 0, (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT),
+            Atspi.KeyListenerSyncType.SYNCHRONOUS | Atspi.KeyListenerSyncType.CANCONSUME)
+
+    def stop_listening_to_keys(self):
+        if self.keys:
+            Atspi.deregister_keystroke_listener(
+                self.keys, None, 0, (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT))
+            self.keys = None
+
+
+def serve(seconds):
+    """Runs this tool's main loop, which answers the registry's questions, for a while."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not context.iteration(False):
+            time.sleep(0.005)
+
+
+def wait_for(what, probe, program):
+    deadline = time.monotonic() + PATIENCE
+    while not probe():
+        if program.poll() is not None:
+            raise Failure(f"{what}: the program ended first, with status {program.returncode}")
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: not within {PATIENCE:.0f} s")
+        serve(0.02)
+
+
+def press(program, *keys):
+    """Real key presses, while the tool answers the registry."""
+    typing = subprocess.Popen(["xdotool", "key", "--delay", "30", *keys])
+    wait_for("the keys pressed", lambda: typing.poll() is not None, program)
+
+
+def boxes_of(program):
+    boxes = named(main_window(application(program), program), Atspi.Role.TEXT)
+    wait_for("the first box focused", lambda: has(boxes["Grade, course 1"], Atspi.StateType.FOCUSED), program)
+    return boxes
+
+
+def expect_text(box, expected, program):
+    deadline = time.monotonic() + PATIENCE
+    while text(box) != expected:
+        if time.monotonic() > deadline or program.poll() is not None:
+            raise Failure(f"the box reads {text(box)!r}, expected {expected!r}")
+        serve(0.02)
+
+
+def events_only(tool):
+    program = start(sys.argv[1])
+    try:
+        boxes = boxes_of(program)
+        press(program, *WORKED_EXAMPLE)
+        wait_for("the GPA", lambda: text(boxes["GPA"]) != "", program)
+        shown = {name: text(boxes[name]) for name in RESULTS}
+        if shown != RESULTS:
+            raise Failure(f"after the worked example the results read {shown}, expected {RESULTS}")
+    finally:
+        stop(program)
+
+
+def keys_before_start(tool):
+    tool.listen_to_keys()
+    program = start(sys.argv[1])
+    try:
+        box = boxes_of(program)["Grade, course 1"]
+        press(program, "a", "x", "b")
+        expect_text(box, "ab", program)
+        if X not in tool.heard:
+            raise Failure(f"the tool heard {tool.heard}, not the x it consumed")
+    finally:
+        stop(program)
+        tool.stop_listening_to_keys()
+
+
+def keys_while_running(tool):
+    program = start(sys.argv[1])
+    try:
+        box = boxes_of(program)["Grade, course 1"]
+        press(program, "a")
+        expect_text(box, "a", program)
+        tool.listen_to_keys()
+        # Shift, which types nothing, until the program passes its keys by the tool.
+        wait_for("the tool hearing the program's keys", lambda: press(program, "shift") or SHIFT in tool.heard,
+                 program)
+        press(program, "x", "b")
+        expect_text(box, "ab", program)
+    finally:
+        stop(program)
+        tool.stop_listening_to_keys()
+
+
+CASES = [
+    ("keys in their order while a tool follows events", events_only),
+    ("a key consumed by a tool that listened to keys before the start", keys_before_start),
+    ("a key consumed by a tool that began to listen to keys while the program ran", keys_while_running),
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    Atspi.get_desktop(0)
+    tool = Tool()
+    failures = 0
+    for name, check in CASES:
+        try:
+            check(tool)
+            print(f"ok: {name}")
+        except (Failure, GLib.Error, subprocess.SubprocessError) as failure:
+            print(f"FAIL: {name}: {failure}")
+            failures += 1
+    print(f"{len(CASES) - failures} of {len(CASES)} cases passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
