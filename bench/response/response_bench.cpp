@@ -1,9 +1,12 @@
 // Google Benchmark of one OK press on ten letter grades through the real window, from the Enter key event until
 // the new texts are painted and flushed to the display. Run it on a desktop of its own; after ./test:
 //   tools/desktop-session build/test/bench/response/response_bench
+// With an assistive tool listening (bench/session-setups says how to start one), Qt's accessibility bridge holds
+// every key until the tool's registry has answered, so each press is waited for until OK has written the GPA.
 #include "ui/form1.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -39,16 +42,23 @@ void BM_OkOnTenLetterGrades(benchmark::State &run)
         return;
     }
     QLineEdit *focus = box(form, QStringLiteral("c10"));
+    QLineEdit *gpa = box(form, QStringLiteral("tbx_gpa"));
     focus->setFocus();
     for (auto _ : run) {
         run.PauseTiming();
         fillSheet(form);
+        gpa->clear();
         run.ResumeTiming();
         QTest::keyClick(focus, Qt::Key_Return);
+        // A key that Qt holds for the accessibility registry reaches the window once the answer is back.
+        for (QDeadlineTimer deadline(5000); gpa->text().isEmpty() && !deadline.hasExpired();) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
         QApplication::processEvents();  // the repaint of every changed box, flushed to the display
-    }
-    if (box(form, QStringLiteral("tbx_gpa"))->text().isEmpty()) {
-        run.SkipWithError("OK wrote no GPA");
+        if (gpa->text().isEmpty()) {
+            run.SkipWithError("OK wrote no GPA");
+            return;
+        }
     }
 }
 BENCHMARK(BM_OkOnTenLetterGrades)->Unit(benchmark::kMicrosecond)->UseRealTime();
