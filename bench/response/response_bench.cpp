@@ -1,8 +1,9 @@
 // Google Benchmark of one OK press on ten letter grades through the real window, from the Enter key event until
 // the new texts are painted and flushed to the display. Run it on a desktop of its own; after ./test:
 //   tools/desktop-session build/test/bench/response/response_bench
-// With an assistive tool listening (bench/session-setups says how to start one), Qt's accessibility bridge holds
-// every key until the tool's registry has answered, so each press is waited for until OK has written the GPA.
+// With an assistive tool listening (bench/session-setups says how to start one), Qt's accessibility bridge may hold
+// a key until the tool's registry has answered, so each press is waited for until OK has written the GPA.
+#include "ui/application.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -44,6 +45,11 @@ void BM_OkOnTenLetterGrades(benchmark::State &run)
     QLineEdit *focus = box(form, QStringLiteral("c10"));
     QLineEdit *gpa = box(form, QStringLiteral("tbx_gpa"));
     focus->setFocus();
+    // What the shown window set going settles first: with an assistive tool listening, Qt's bridge coming on and
+    // the first questions of the tool and its registry.
+    for (QDeadlineTimer settle(1000); !settle.hasExpired();) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
     for (auto _ : run) {
         run.PauseTiming();
         fillSheet(form);
@@ -67,7 +73,7 @@ BENCHMARK(BM_OkOnTenLetterGrades)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);  // the program's own, which passes keys as the program does
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
