@@ -25,19 +25,27 @@ bool socketFileThere(const QByteArray &path)
 }
 
 // Whether a socket listens at one of the abstract names (written with the '@' that stands for their leading zero
-// byte, as the kernel lists them); nothing where the kernel's list cannot be read.
+// byte, as the kernel lists them); nothing where the kernel's list cannot be read. The list holds every Unix
+// socket of the machine, so only the lines that end in a name are taken apart.
 std::optional<bool> abstractSocketListens(const QList<QByteArray> &names)
 {
     QFile sockets(QStringLiteral("/proc/net/unix"));
     if (!sockets.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    // "Num RefCount Protocol Flags Type St Inode Path": flag 00010000 marks a listening socket.
-    const QList<QByteArray> lines = sockets.readAll().split('\n');
-    return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &line) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        return fields.size() == 8 && fields[3] == "00010000" && names.contains(fields[7]);
-    });
+    const QByteArray table = sockets.readAll();
+    for (const QByteArray &name : names) {
+        const QByteArray ending = ' ' + name + '\n';
+        for (qsizetype at = table.indexOf(ending); at >= 0; at = table.indexOf(ending, at + 1)) {
+            // "Num RefCount Protocol Flags Type St Inode Path": flag 00010000 marks a listening socket.
+            const qsizetype start = table.lastIndexOf('\n', at) + 1;
+            const QList<QByteArray> fields = table.mid(start, at - start).simplified().split(' ');
+            if (fields.size() >= 4 && fields[3] == "00010000") {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // A manager on this machine listens on a socket path and an abstract name, and they end together; other kinds of
