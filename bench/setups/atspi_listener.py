@@ -41,14 +41,17 @@ def main():
         for name in EVENTS:
             listener.register(name)
         kept.append(listener)
+    key_events = (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT)
+    keys = None
     if mode == "keystrokes":
         keys = Atspi.DeviceListener.new(lambda event: False)
         Atspi.register_keystroke_listener(
-            keys, None, 0, (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT),
-            Atspi.KeyListenerSyncType.SYNCHRONOUS | Atspi.KeyListenerSyncType.CANCONSUME)
-        kept.append(keys)
+            keys, None, 0, key_events, Atspi.KeyListenerSyncType.SYNCHRONOUS | Atspi.KeyListenerSyncType.CANCONSUME)
 
     def end():
+        # The registry keeps the keystroke listener of a tool that has gone, so it is taken back first.
+        if keys:
+            Atspi.deregister_keystroke_listener(keys, None, 0, key_events)
         screen_reader(False)
         Atspi.event_quit()
         return GLib.SOURCE_REMOVE
