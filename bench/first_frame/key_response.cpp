@@ -30,7 +30,8 @@ struct Options {
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: key_response [-v] [--presses N] [--warm-up N] [--quiet-ms N] [--timeout-ms N] WINDOW\n");
+    std::fprintf(stderr,
+                 "usage: key_response [-v] [--presses N] [--warm-up N] [--quiet-ms N] [--timeout-ms N] WINDOW\n");
     std::exit(2);
 }
 
@@ -72,8 +73,9 @@ std::optional<xcb_keycode_t> keycodeOf(xcb_connection_t *connection, xcb_keysym_
 {
     const xcb_setup_t *setup = xcb_get_setup(connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
+    const xcb_get_keyboard_mapping_cookie_t cookie =
+        xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count));
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(connection, cookie, nullptr);
     if (mapping == nullptr) {
         return std::nullopt;
     }
@@ -181,7 +183,8 @@ int main(int argc, char **argv)
     const auto paintsUntilQuiet = [&](Nanoseconds since) {
         std::vector<Nanoseconds> all;
         for (Nanoseconds last = since;;) {
-            const std::vector<Nanoseconds> more = watcher.paints(last + Nanoseconds{options.quietMs} * 1'000'000, false);
+            const Nanoseconds quietUntil = last + Nanoseconds{options.quietMs} * 1'000'000;
+            const std::vector<Nanoseconds> more = watcher.paints(quietUntil, false);
             if (more.empty()) {
                 return all;
             }

@@ -17,6 +17,7 @@ PATIENCE = 20.0
 WORKED_EXAMPLE = ["A", "Tab", "3", "Tab", "B", "plus", "Tab", "3", "Tab", "B", "Tab", "1", "Return"]
 RESULTS = {"Total credit hours": "7", "Total grade points": "24.3", "GPA": "3.471"}
 X, SHIFT = 0x78, 0xFFE1  # the key symbols of x and the left Shift
+KEY_EVENTS = (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT)
 EVENTS = ["object:state-changed:focused", "object:text-changed:insert", "object:text-caret-moved"]
 
 
@@ -37,14 +38,12 @@ class Tool:
             return event.id == X
         self.heard = []
         self.keys = Atspi.DeviceListener.new(heard)
-        Atspi.register_keystroke_listener(
-            self.keys, None, 0, (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT),
-            Atspi.KeyListenerSyncType.SYNCHRONOUS | Atspi.KeyListenerSyncType.CANCONSUME)
+        sync = Atspi.KeyListenerSyncType.SYNCHRONOUS | Atspi.KeyListenerSyncType.CANCONSUME
+        Atspi.register_keystroke_listener(self.keys, None, 0, KEY_EVENTS, sync)
 
     def stop_listening_to_keys(self):
         if self.keys:
-            Atspi.deregister_keystroke_listener(
-                self.keys, None, 0, (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT))
+            Atspi.deregister_keystroke_listener(self.keys, None, 0, KEY_EVENTS)
             self.keys = None
 
 
@@ -58,11 +57,13 @@ def serve(seconds):
 
 
 def wait_for(what, probe, program):
+    """As atspi_client's, but serving this tool's main loop meanwhile; what names the awaited thing."""
     deadline = time.monotonic() + PATIENCE
     while not probe():
-        if program.poll() is not None:
-            raise Failure(f"{what}: the program ended first, with status {program.returncode}")
-        if time.monotonic() > deadline:
+        if program.poll() is not None or time.monotonic() > deadline:
+            what = what() if callable(what) else what
+            if program.returncode is not None:
+                raise Failure(f"{what}: the program ended first, with status {program.returncode}")
             raise Failure(f"{what}: not within {PATIENCE:.0f} s")
         serve(0.02)
 
@@ -80,11 +81,7 @@ def boxes_of(program):
 
 
 def expect_text(box, expected, program):
-    deadline = time.monotonic() + PATIENCE
-    while text(box) != expected:
-        if time.monotonic() > deadline or program.poll() is not None:
-            raise Failure(f"the box reads {text(box)!r}, expected {expected!r}")
-        serve(0.02)
+    wait_for(lambda: f"the box reading {expected!r} (it reads {text(box)!r})", lambda: text(box) == expected, program)
 
 
 def events_only(tool):
