@@ -26,17 +26,18 @@ PATIENCE_MS = 1000  # for each answer
 INT_MAX, INT_MIN, UINT_MAX = 2**31 - 1, -2**31, 2**32 - 1
 LONG_TEXT = "7" * 100_000
 
-# The objects the calls go to, by role and name as a reader finds them; the application is the tree's root.
+# The objects the calls go to, by role (or roles) and name as a reader finds them; the application is the tree's
+# root.
 OBJECTS = [
-    ("the application", "application", "ostrevin-gpa-calculator"),
-    ("the window", "dialog", 'Ostrevin "GPA" Calculation System'),
-    ("a grade box", "text", "Grade, course 1"),
-    ("a grade-point cell", "text", "Grade points, course 1"),
-    ("the hidden GPA box", "text", "GPA"),
-    ("a label", "label", "Enter Grade"),
-    ("the frame", "frame", ""),
-    ("the Exit button", "push button", "Exit"),
-    ("the grading scale", "graphic", "Grading System of Ostrevin"),
+    ("the application", ("application",), "ostrevin-gpa-calculator"),
+    ("the window", ("dialog",), 'Ostrevin "GPA" Calculation System'),
+    ("a grade box", ("text",), "Grade, course 1"),
+    ("a grade-point cell", ("text",), "Grade points, course 1"),
+    ("the hidden GPA box", ("text",), "GPA"),
+    ("a label", ("label",), "Enter Grade"),
+    ("the frame", ("frame", "panel"), ""),  # a frame to Qt 6.4, a panel to 6.8
+    ("the Exit button", ("push button",), "Exit"),
+    ("the grading scale", ("graphic",), "Grading System of Ostrevin"),
 ]
 
 # A value of each D-Bus type: the smallest, the largest, and one of another type.
@@ -154,10 +155,12 @@ def objects(bus):
         queue += [child for _, child in answer[1][0]]
         role, _ = bus.call(path, ATSPI + "Accessible", "GetRoleName", "", [])
         found.setdefault((role[1][0], bus.get(path, "Accessible", "Name")), path)
-    missing = [(role, name) for _, role, name in OBJECTS if (role, name) not in found]
+    paths = {what: next((path for (r, n), path in found.items() if r in roles and n == name), None)
+             for what, roles, name in OBJECTS}
+    missing = [what for what, path in paths.items() if path is None]
     if missing:
         raise Failure(f"not found: {missing} among {sorted(found)}")
-    return {what: found[role, name] for what, role, name in OBJECTS}
+    return paths
 
 
 # What Qt's adaptor serves beyond what the objects here list: the interfaces that none of them has, and a method it
