@@ -19,8 +19,6 @@
 
 namespace {
 
-using namespace Qt::StringLiterals;
-
 // Where Qt's bridge answers for every accessible object, and the name it gives its bus connection.
 const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString connectionName = QStringLiteral("a11y");
