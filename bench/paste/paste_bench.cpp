@@ -96,6 +96,11 @@ Result run(const Case &c)
                                 QString::number(at.y())} +
                     arguments;
     }
+    // From before the other program starts: a drop comes as soon as the window has answered its drag.
+    QApplication::processEvents();
+    const qint64 before = statusKiB("VmRSS:");
+    resetPeak();
+    Stall stall;
     QProcess other;
     other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     other.start(QStringLiteral(SELECTION_OWNER), arguments);
@@ -111,11 +116,6 @@ Result run(const Case &c)
     };
     const QString ready = c.action == Action::Drop ? QStringLiteral("status ") : QStringLiteral("ready");
     waitFor(ready);
-
-    QApplication::processEvents();
-    const qint64 before = statusKiB("VmRSS:");
-    resetPeak();
-    Stall stall;
     QWidget *window = box->window();
     const QPoint middle = box->mapTo(window, box->rect().center());
     switch (c.action) {
