@@ -11,10 +11,11 @@
 //   stall            answers with INCR, then never sends a step
 //   large BYTES      sends BYTES bytes of digits in INCR steps of 256 KiB, made as they are sent
 //   property BYTES   sends BYTES bytes of digits as one property on the requestor's window, without INCR
-// --latin1 refuses UTF8_STRING, so that only STRING is had (the text in Latin-1). Each line on stdout says what
-// happened: "ready" once it holds the selection (for a drop: once the drop is sent), "request TARGET" for each
-// request, "sent BYTES" for each step, with the bytes sent so far to that requestor, "done BYTES" at a transfer's
-// end, and for a drop "status accepted|refused" and "finished accepted|refused", after which it ends.
+// --latin1 refuses UTF8_STRING, so that only STRING is had (the text in Latin-1). A drag's owner answers only the
+// requests that name the drop's time, as Qt's own drags do. Each line on stdout says what happened: "ready" once it
+// holds the selection (for a drop: once the drop is sent), "request TARGET" for each request, "sent BYTES" for each
+// step, with the bytes sent so far to that requestor, "done BYTES" at a transfer's end, and for a drop
+// "status accepted|refused" and "finished accepted|refused", after which it ends.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -127,7 +128,8 @@ struct Transfer {
 
 class Owner {
 public:
-    Owner(const Options &options, xcb_atom_t selection) : m_options(options), m_selection(selection)
+    Owner(const Options &options, xcb_atom_t selection, xcb_timestamp_t requiredTime)
+        : m_options(options), m_selection(selection), m_requiredTime(requiredTime)
     {
         m_targets = atom("TARGETS");
         m_utf8 = atom("UTF8_STRING");
@@ -145,6 +147,7 @@ public:
         }
         xcb_atom_t property = request->property == XCB_ATOM_NONE ? request->target : request->property;
         const bool text = m_options.mode != Mode::Refuse &&
+                          (m_requiredTime == XCB_CURRENT_TIME || request->time == m_requiredTime) &&
                           ((request->target == m_utf8 && !m_options.latin1) || request->target == XCB_ATOM_STRING ||
                            (request->target == m_textUtf8 && !m_options.latin1) || request->target == m_textPlain);
         if (request->target == m_targets && m_options.mode != Mode::Refuse) {
@@ -218,6 +221,7 @@ public:
 private:
     Options m_options;
     xcb_atom_t m_selection;
+    xcb_timestamp_t m_requiredTime;
     xcb_atom_t m_targets, m_utf8, m_incr, m_textPlain, m_textUtf8;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_transfers;
 };
@@ -313,7 +317,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "selection_owner: the selection was not given to it\n");
         return 1;
     }
-    Owner serving(options, selection);
+    Owner serving(options, selection, drop ? time : XCB_CURRENT_TIME);
 
     const xcb_atom_t status = atom("XdndStatus");
     bool dropped = false;
