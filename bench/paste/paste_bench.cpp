@@ -171,6 +171,8 @@ int main(int argc, char *argv[])
         {"a drop of a short text", {"text", "A-"}, Action::Drop},
         {"a drop from an owner that never answers", {"silent"}, Action::Drop},
         {"a drop of 200 MB in INCR steps", {"large", large}, Action::Drop},
+        // Qt reads a drag's type list as it enters, before any widget hears of the drag; at most 100 of its types.
+        {"a drag announcing 100,000 types", {"--types", "100000", "text", "A-"}, Action::Drop},
     };
     std::printf("%-50s %10s %12s %7s %12s %9s\n", "case", "held ms", "peak +MiB", "chars", "taken B", "drop");
     for (const Case &c : cases) {

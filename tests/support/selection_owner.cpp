@@ -2,7 +2,9 @@
 // the primary selection or a drag, for the paste tests and the paste benchmark.
 //
 //   selection_owner [--primary] [--latin1] MODE        holds the clipboard (or the primary selection)
-//   selection_owner --drop WINDOW X Y [--latin1] MODE  drags its text onto WINDOW at the root point X, Y and drops it
+//   selection_owner --drop WINDOW X Y [--types N] [--latin1] MODE
+//                                                      drags its text onto WINDOW at the root point X, Y and drops it,
+//                                                      announcing N types in its type list where N is given
 //
 // MODE is one of
 //   text TEXT        answers every request for text with TEXT (UTF-8) at once
@@ -240,7 +242,7 @@ void sendClientMessage(xcb_window_t to, xcb_atom_t type, std::initializer_list<s
 
 int usage()
 {
-    std::fprintf(stderr, "usage: selection_owner [--primary | --drop WINDOW X Y] [--latin1] "
+    std::fprintf(stderr, "usage: selection_owner [--primary | --drop WINDOW X Y [--types N]] [--latin1] "
                          "text TEXT | silent | refuse | stall | large BYTES | property BYTES\n");
     return 2;
 }
@@ -252,6 +254,7 @@ int main(int argc, char *argv[])
     Options options;
     bool primary = false;
     bool drop = false;
+    std::size_t typeCount = 0;
     xcb_window_t target = 0;
     int x = 0;
     int y = 0;
@@ -260,6 +263,8 @@ int main(int argc, char *argv[])
         const std::string_view option = argv[i];
         if (option == "--primary") {
             primary = true;
+        } else if (option == "--types" && i + 1 < argc) {
+            typeCount = std::strtoul(argv[++i], nullptr, 10);
         } else if (option == "--latin1") {
             options.latin1 = true;
         } else if (option == "--drop" && i + 3 < argc) {
@@ -328,7 +333,17 @@ int main(int argc, char *argv[])
         const std::uint32_t version = 5;
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("XdndAware"), XCB_ATOM_ATOM, 32, 1,
                             &version);
-        sendClientMessage(target, atom("XdndEnter"), {window, version << 24, types[0], types[1], types[2]});
+        // A type list, where asked for: the three types over and over, which the target reads as the drag enters.
+        std::vector<xcb_atom_t> list(typeCount);
+        for (std::size_t t = 0; t < typeCount; ++t) {
+            list[t] = types[t % 3];
+        }
+        if (typeCount > 0) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("XdndTypeList"), XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(typeCount), list.data());
+        }
+        sendClientMessage(target, atom("XdndEnter"),
+                          {window, (version << 24) | (typeCount > 0 ? 1u : 0u), types[0], types[1], types[2]});
         sendClientMessage(target, atom("XdndPosition"),
                           {window, 0, (static_cast<std::uint32_t>(x) << 16) | static_cast<std::uint32_t>(y & 0xffff),
                            time, atom("XdndActionCopy")});
