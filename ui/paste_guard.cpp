@@ -31,9 +31,10 @@ using namespace std::chrono_literals;
 constexpr auto fetchTime = 1s;
 
 // Qt's own paste makes the pasted text an undo step of its own, apart from the editing before and after it; the
-// box's public insert() does not, and only a move of the cursor or a clearing ends a step. So the cursor steps
-// aside and back, with the box's signals blocked and no news of it for assistive tools; an empty box, where it
-// cannot, is cleared of nothing. Where the box holds a selection, its removal ends the step.
+// box's public insert() does not, and only a move of the cursor or a clearing ends a step (QLineEdit has no call
+// for it in Qt 6.4 to 6.8: retest with a new Qt). So the cursor steps aside and back, with the box's signals
+// blocked and no news of it for assistive tools; an empty box, where it cannot, is cleared of nothing. Where the
+// box holds a selection, its removal ends the step.
 void endUndoStep(QLineEdit *box)
 {
     if (box->hasSelectedText()) {
@@ -106,7 +107,8 @@ private:
 };
 
 // Qt's own menu of a text box, item for item (QLineEdit::createStandardContextMenu), but for Paste, which Qt
-// enables only once it has the clipboard's text: here it is enabled while another program holds the clipboard.
+// enables only once it has fetched the clipboard's whole text (Qt 6.4 to 6.8: retest with a new Qt): here it is
+// enabled while another program holds the clipboard.
 // Qt adds a menu of Unicode control characters where right-to-left extensions are on; that menu is Qt's own
 // class, not to be had outside it, and is left out here.
 QMenu *boxMenu(QLineEdit *box)
@@ -160,7 +162,8 @@ QMenu *boxMenu(QLineEdit *box)
 }
 
 // Which selection a paste key takes: Qt's X11 keyboard scheme pastes the primary selection on Ctrl+Shift+Insert,
-// its KDE and GNOME schemes, which alone of those with that key bind Replace, the clipboard.
+// its KDE and GNOME schemes, which alone of those with that key bind Replace, the clipboard. The scheme itself is
+// not public (Qt 6.4 to 6.8: retest with a new Qt).
 X11Selection pastedSelection(const QKeyEvent *key)
 {
     const bool primary = key->key() == Qt::Key_Insert &&
