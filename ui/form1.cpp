@@ -7,6 +7,7 @@
 #include "ui/classic_style.h"
 #include "ui/field_accessible.h"
 #include "ui/focus_announcement.h"
+#include "ui/paste_guard.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/result_news.h"
@@ -135,6 +136,7 @@ public:
     {
         setMaxLength(static_cast<int>(fieldLimit(field)));
         setValidator(new WholeCharacters(this));
+        guardPastes(this);
     }
     FieldId field() const { return m_field; }
 
