@@ -2,6 +2,7 @@
 #include "ui/accessibility_bus.h"
 
 #include "ui/atspi_calls.h"
+#include "ui/x11_selection.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -11,13 +12,17 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <dbus/dbus.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Where Qt's bridge answers for every accessible object, and the name it gives its bus connection.
 const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
@@ -149,6 +154,17 @@ private:
                 editable->insertText(position, arguments[1].toString().left(length));
             }
             answer(connection, message, message.createReply(accepted));
+            return true;
+        }
+        if (message.member() == u"PasteText" && heldByAnotherProgram(X11Selection::Clipboard)) {
+            // Qt's adaptor takes the clipboard's whole text, waiting up to 5 s a request for it (Qt 6.4 to 6.8:
+            // retest with a new Qt); as the box's own paste, no more than the box can hold, by a second at most.
+            const auto *box = qobject_cast<const QLineEdit *>(node->object());
+            if (const std::optional<QString> text = x11SelectionText(
+                    X11Selection::Clipboard, box ? box->maxLength() : 0, std::chrono::steady_clock::now() + 1s)) {
+                editable->insertText(message.arguments().constFirst().toInt(), *text);
+            }
+            answer(connection, message, message.createReply(true));
             return true;
         }
         return m_adaptor->handleMessage(message, connection);
