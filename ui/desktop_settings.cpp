@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -70,8 +71,9 @@ std::map<std::string, std::int32_t> integerSettings(const std::uint8_t *data, st
     return settings;
 }
 
-// The settings that the desktop's XSETTINGS manager for the display's screen publishes, or none.
-std::map<std::string, std::int32_t> desktopSettings(xcb_connection_t *connection)
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// The screen of the display that Qt opened, by DISPLAY.
+int displayScreen()
 {
     int screen = 0;
     if (const char *display = std::getenv("DISPLAY"); display) {
@@ -81,6 +83,31 @@ std::map<std::string, std::int32_t> desktopSettings(xcb_connection_t *connection
             std::free(host);
         }
     }
+    return screen;
+}
+#endif
+
+// What desktops let their users choose, in milliseconds: GNOME's and KDE's settings go no further.
+constexpr int shortestDoubleClick = 100, longestDoubleClick = 2000;
+constexpr int shortestBlink = 100, longestBlink = 2500;
+
+// Qt's values kept within those bounds, wherever they came from; a cursor that does not blink (0) stays so.
+void keepTimingsInBounds()
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    if (const int interval = hints->mouseDoubleClickInterval();
+        interval < shortestDoubleClick || interval > longestDoubleClick) {
+        hints->setMouseDoubleClickInterval(std::clamp(interval, shortestDoubleClick, longestDoubleClick));
+    }
+    if (const int flash = hints->cursorFlashTime(); flash != 0 && (flash < shortestBlink || flash > longestBlink)) {
+        hints->setCursorFlashTime(std::clamp(flash, shortestBlink, longestBlink));
+    }
+}
+
+} // namespace
+
+std::map<std::string, std::int32_t> desktopIntegerSettings(xcb_connection_t *connection, int screen)
+{
     const std::string selection = "_XSETTINGS_S" + std::to_string(screen);
     const auto [manager, property] = internAtoms<2>(connection, {selection, "_XSETTINGS_SETTINGS"});
     if (manager == XCB_ATOM_NONE || property == XCB_ATOM_NONE) {
@@ -101,8 +128,6 @@ std::map<std::string, std::int32_t> desktopSettings(xcb_connection_t *connection
                            static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
 }
 
-} // namespace
-
 void leaveOutDesktopTheme()
 {
     QGuiApplication::setDesktopSettingsAware(false);
@@ -113,25 +138,27 @@ void leaveOutDesktopTheme()
 
 void followDesktopTimings()
 {
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
-        return;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.4's X11 platform reads none of these from XSETTINGS; 6.8's reads them itself. Retest there: drop this.
+    if (const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        const std::map<std::string, std::int32_t> settings = desktopIntegerSettings(x11->connection(), displayScreen());
+        const auto setting = [&](const char *name) -> const std::int32_t * {
+            const auto found = settings.find(name);
+            return found != settings.end() && found->second >= 0 ? &found->second : nullptr;
+        };
+        QStyleHints *hints = QGuiApplication::styleHints();
+        if (const std::int32_t *interval = setting("Net/DoubleClickTime")) {
+            hints->setMouseDoubleClickInterval(*interval);
+        }
+        if (const std::int32_t *blink = setting("Net/CursorBlink"); blink && *blink == 0) {
+            hints->setCursorFlashTime(0);  // a cursor that does not blink
+        } else if (const std::int32_t *cycle = setting("Net/CursorBlinkTime")) {
+            hints->setCursorFlashTime(*cycle);
+        }
+        if (const std::int32_t *distance = setting("Net/DndDragThreshold")) {
+            hints->setStartDragDistance(*distance);
+        }
     }
-    const std::map<std::string, std::int32_t> settings = desktopSettings(x11->connection());
-    const auto setting = [&](const char *name) -> const std::int32_t * {
-        const auto found = settings.find(name);
-        return found != settings.end() && found->second >= 0 ? &found->second : nullptr;
-    };
-    QStyleHints *hints = QGuiApplication::styleHints();
-    if (const std::int32_t *interval = setting("Net/DoubleClickTime")) {
-        hints->setMouseDoubleClickInterval(*interval);
-    }
-    if (const std::int32_t *blink = setting("Net/CursorBlink"); blink && *blink == 0) {
-        hints->setCursorFlashTime(0);  // a cursor that does not blink
-    } else if (const std::int32_t *cycle = setting("Net/CursorBlinkTime")) {
-        hints->setCursorFlashTime(*cycle);
-    }
-    if (const std::int32_t *distance = setting("Net/DndDragThreshold")) {
-        hints->setStartDragDistance(*distance);
-    }
+#endif
+    keepTimingsInBounds();
 }

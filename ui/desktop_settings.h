@@ -7,8 +7,19 @@
 // the user names in QT_QPA_PLATFORMTHEME is still loaded, as asked, but GTK's accessibility bridge is kept off.
 void leaveOutDesktopTheme();
 
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct xcb_connection_t;
+
 // Call once the QApplication exists. On X11 (Xwayland included), the double-click interval, the cursor's blink
 // and the drag distance that the desktop's settings manager publishes through XSETTINGS, as GNOME's, Xfce's,
 // MATE's and Cinnamon's do, and as the GTK theme would have read them; where none publishes them, Qt's own
-// values stay.
+// values stay. The double-click interval and the blink are kept to what desktops offer their users, whoever
+// set them: a double click that took seconds would turn two clicks far apart into one.
 void followDesktopTimings();
+
+// The integer settings that the desktop's XSETTINGS manager of the X screen publishes, by name; none where no
+// manager runs or the property cannot be read.
+std::map<std::string, std::int32_t> desktopIntegerSettings(xcb_connection_t *connection, int screen);

@@ -144,6 +144,16 @@ void TstDesktopSettings::timingsFromTheDesktop_data()
     cut.truncate(cut.indexOf("Net/ThemeName") + 8);
     QTest::newRow("cut short after the double click")
         << true << cut << 250 << qtFlash << qtDrag;
+    // What no desktop offers, kept to what desktops do: a double click of seconds made two clicks far apart one.
+    QTest::newRow("the longest double click and blink")
+        << true << encoded({{"Net/DoubleClickTime", 2147483647}, {"Net/CursorBlinkTime", 2147483647}}, false) << 2000
+        << 2500 << qtDrag;
+    QTest::newRow("a double click and a blink of a millisecond")
+        << true << encoded({{"Net/DoubleClickTime", 1}, {"Net/CursorBlinkTime", 1}}, false) << 100 << 100 << qtDrag;
+    QTest::newRow("negative times")
+        << true << encoded({{"Net/DoubleClickTime", -1}, {"Net/CursorBlinkTime", -2147483647 - 1},
+                            {"Net/DndDragThreshold", -5}}, false)
+        << qtDoubleClick << qtFlash << qtDrag;
 }
 
 void TstDesktopSettings::timingsFromTheDesktop()
