@@ -25,6 +25,8 @@
 #include <QStyle>
 #include <QValidator>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -64,14 +66,29 @@ void useClassicLook()
 
 // The design's place where the client area fits on the screen; otherwise moved the least distance that shows it
 // whole, or, where the screen is smaller than the window, from the screen's left or top edge, so that the entry
-// fields and the buttons stay in reach.
-QRect fitOnScreen(QRect window, const QRect &available)
+// fields and the buttons stay in reach. Qt keeps a scaled screen's size in whole device-independent pixels,
+// rounded, so the window is kept within the screen's own pixels too, where it could stand one past the edge.
+QRect fitOnScreen(QRect window, const QScreen *screen)
 {
-    const auto fit = [](int start, int length, int first, int room) {
-        return std::max(first, std::min(start, first + room - length));
+    const QRect available = screen->availableGeometry();
+    const qreal scale = screen->devicePixelRatio();
+    // The screen's exact size where the X server gives it: one X screen, none of it kept for panels.
+    QSizeF device = available.size().toSizeF() * scale;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && QGuiApplication::screens().size() == 1 && available == screen->geometry()) {
+        const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data;
+        device = QSizeF(root->width_in_pixels, root->height_in_pixels);
+    }
+    const auto fit = [scale](int start, int length, int first, int room, qreal deviceRoom) {
+        int placed = std::max(first, std::min(start, first + room - length));
+        // Qt rounds the place and the size each to device pixels.
+        while (placed > first && qRound(placed * scale) - qRound(first * scale) + qRound(length * scale) > deviceRoom) {
+            --placed;
+        }
+        return placed;
     };
-    window.moveTo(fit(window.x(), window.width(), available.x(), available.width()),
-                  fit(window.y(), window.height(), available.y(), available.height()));
+    window.moveTo(fit(window.x(), window.width(), available.x(), available.width(), device.width()),
+                  fit(window.y(), window.height(), available.y(), available.height(), device.height()));
     return window;
 }
 
@@ -195,7 +212,7 @@ Form1::Form1()
 
     const QRect client = pixelRect(form1Window.x, form1Window.y, form1Window.width, form1Window.height);
     setFixedSize(client.size());
-    setGeometry(fitOnScreen(client.translated(screen()->geometry().topLeft()), screen()->availableGeometry()));
+    setGeometry(fitOnScreen(client.translated(screen()->geometry().topLeft()), screen()));
 
     buildControls(installedFamilies);
     m_state.setListener(this);

@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
 
-    PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
+    PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display, argv,
+                        {pixels(form1Window.width), pixels(form1Window.height)});
     QApplication app(argc, argv);
     start.finish();
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
@@ -33,7 +34,7 @@ int main(int argc, char *argv[])
     followDesktopTimings();
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
+    prepareForDesktop(&window);
     window.show();
-    keepWindowReachable(&window);
     return QApplication::exec();
 }

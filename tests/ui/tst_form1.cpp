@@ -1198,6 +1198,8 @@ const Placement placements[] = {
     {{1024, 600}, 1, {207, 135}, {207, 135}},   // moved left and up to the screen's right and bottom edges
     {{800, 600}, 1, {0, 135}, {0, 135}},        // narrower than the window: its left part, entry fields and buttons
     {{1280, 800}, 1.5, {36, 68}, {54, 102}},    // 853 x 533 device-independent pixels
+    {{1366, 768}, 1.5, {93, 46}, {140, 69}},    // 911 x 512: Qt's rounding would put the right and bottom edges
+                                                 // one device pixel past the screen's
 };
 
 } // namespace
@@ -1207,7 +1209,10 @@ void TstForm1::placedOnItsScreen()
 {
     Window w;
     const QScreen *screen = w.form.screen();
-    const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+    // The X screen's own size: Qt's, in device-independent pixels, is rounded.
+    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const QSize size(root->width_in_pixels, root->height_in_pixels);
     const auto *p = std::find_if(std::begin(placements), std::end(placements), [&](const Placement &p) {
         return p.screen == size && p.factor == screen->devicePixelRatio();
     });
@@ -1216,7 +1221,6 @@ void TstForm1::placedOnItsScreen()
     }
     QCOMPARE(w.form.geometry(), QRect(p->place, QSize(817, 465)));
     // Where the X server shows it: with no window manager, the window is a child of the root window.
-    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(w.form.winId())), nullptr);
     QVERIFY(geometry);

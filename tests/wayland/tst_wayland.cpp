@@ -72,7 +72,7 @@ private slots:
         WindowFixture window;
         // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
         QTRY_VERIFY(window.form.isActiveWindow());
-        keepWindowReachable(&window.form);
+        prepareForDesktop(&window.form);
         window.fill(QStringLiteral("c1"), QStringLiteral("3"));
         window.fill(QStringLiteral("tbx1"), QStringLiteral("B"));
         QWindow *handle = window.form.windowHandle();
