@@ -476,55 +476,6 @@ QString platformFailure(const QString &requestedPlatform, const QString &request
 
 namespace {
 
-// Scales that show the window at all: below a quarter it is a speck, and beyond ten it is wider than the widest
-// screens made (8K).
-constexpr double smallestScale = 0.25, largestScale = 10;
-
-bool isScale(double factor)
-{
-    return std::isfinite(factor) && factor >= smallestScale && factor <= largestScale;
-}
-
-// Qt reads these as numbers and divides by them, whatever they are; unset, Qt's own scale stands.
-void dropScaleThatIsNone(const char *program)
-{
-    const auto drop = [program](const char *name, const QByteArray &value) {
-        std::fprintf(stderr, "%s: ignoring %s=%s, which is no scale the window can be shown at\n", program, name,
-                     value.constData());
-        qunsetenv(name);
-    };
-    bool ok = false;
-    if (const QByteArray factor = qgetenv("QT_SCALE_FACTOR"); !factor.isEmpty()) {
-        if (const double value = factor.toDouble(&ok); ok && !isScale(value)) {
-            drop("QT_SCALE_FACTOR", factor);
-        }
-    }
-    if (const QByteArray factors = qgetenv("QT_SCREEN_SCALE_FACTORS"); !factors.isEmpty()) {
-        // "1.5;2" by the screens' order, or "NAME=1.5;..." by their names.
-        for (const QByteArray &entry : factors.split(';')) {
-            if (const double value = entry.mid(entry.lastIndexOf('=') + 1).toDouble(&ok); ok && !isScale(value)) {
-                drop("QT_SCREEN_SCALE_FACTORS", factors);
-                break;
-            }
-        }
-    }
-    if (const QByteArray dpi = qgetenv("QT_FONT_DPI"); !dpi.isEmpty()) {
-        // Qt reads it as a whole number, and 0 as unset.
-        if (const int value = dpi.toInt(&ok); ok && value != 0 && !isScale(value / 96.0)) {
-            drop("QT_FONT_DPI", dpi);
-        }
-    }
-}
-
-// The largest of the desktop's steps, no smaller than 1, at which the client area and a title bar fit into the
-// room; 1 where none does.
-double largestFittingScale(QSize client, QSizeF room)
-{
-    constexpr int titleBar = 32;  // in the window's pixels: about what desktops' title bars take at their scale
-    const double fit = std::min(room.width() / client.width(), room.height() / (client.height() + titleBar));
-    return std::max(1.0, std::floor(fit * 4) / 4);
-}
-
 PlatformStart *starting = nullptr;
 QtMessageHandler passOn = nullptr;
 
@@ -582,16 +533,9 @@ void catchFaults()
 
 } // namespace
 
-PlatformStart::PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay,
-                             char *argv[], QSize clientSize)
-    : m_program(program), m_requestedPlatform(requestedPlatform), m_requestedDisplay(requestedDisplay),
-      m_clientSize(clientSize)
+PlatformStart::PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay)
+    : m_program(program), m_requestedPlatform(requestedPlatform), m_requestedDisplay(requestedDisplay)
 {
-    for (char **argument = argv; *argument; ++argument) {
-        m_arguments.push_back(*argument);
-    }
-    m_arguments.push_back(nullptr);
-    dropScaleThatIsNone(program);
     starting = this;
     passOn = qInstallMessageHandler(startMessage);
     m_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -635,7 +579,6 @@ void PlatformStart::finish()
     }
     starting = nullptr;
     release();
-    keepScaleInBounds();
 }
 
 void PlatformStart::release() noexcept
@@ -655,48 +598,4 @@ void PlatformStart::release() noexcept
     }
     close(m_held);
     m_held = -1;
-}
-
-void PlatformStart::keepScaleInBounds()
-{
-    // Elsewhere the compositor scales the window, and Qt's factor from the environment is checked above.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!QGuiApplication::platformName().startsWith(u"xcb") || !screen) {
-        return;
-    }
-    const double factor = screen->devicePixelRatio();
-    const QSizeF room = screen->availableGeometry().size().toSizeF() * factor;  // in the screen's pixels
-    const QSizeF window = m_clientSize.toSizeF() * factor;
-    double scale = factor;
-    const bool absurd = !isScale(factor) || window.width() > 3 * room.width() || window.height() > 3 * room.height();
-    if (absurd) {
-        std::fprintf(stderr, "%s: ignoring the scale %g, at which the window would be several times the screen;"
-                             " it keeps its designed size\n", m_program, factor);
-        scale = 1;
-        qunsetenv("QT_FONT_DPI");
-    } else if (factor > 1) {
-        scale = std::min(factor, largestFittingScale(m_clientSize, room));
-    }
-    // Started afresh once at most: the scale asked for then is the one Qt takes.
-    if (scale == factor || qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0") {
-        return;
-    }
-    // Qt's factor alone, the desktop's font DPI left out of the scale.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    if (scale == 1) {
-        qunsetenv("QT_SCALE_FACTOR");
-    } else {
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // The program itself, as valgrind and the like tell it (they give /proc/self/exe their own).
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        self[length] = '\0';
-        execv(self, m_arguments.data());
-    }
-    // Where that fails, the window opens at the scale Qt has.
 }

@@ -1,12 +1,9 @@
-// What the program does for the desktops it runs on: it picks the platform the window opens on and keeps the
-// scale within bounds, around the making of QApplication (which aborts when it finds no display), and names the
-// window for the desktop and keeps it whole in a Wayland compositor.
+// What the program does for the desktops it runs on: it picks the platform the window opens on, around the making
+// of QApplication (which aborts when it finds no display), and names the window for the desktop and keeps it
+// whole in a Wayland compositor.
 #pragma once
 
-#include <QSize>
 #include <QString>
-
-#include <vector>
 
 class QWidget;
 
@@ -26,17 +23,9 @@ QString platformFailure(const QString &requestedPlatform, const QString &request
 // program says so in one line after its name, as platformFailure words it, and ends with status 1, instead of
 // Qt's fatal error and a core dump. What the libraries print on stderr meanwhile is held back, and printed once
 // QApplication is made, or as the program dies of a fault or a sanitizer's report on the way.
-//
-// It also keeps the scale within bounds, as Qt settles it once for good when QApplication is made. Before:
-// QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS or QT_FONT_DPI that is no scale at all (not a number, zero, negative,
-// or beyond any screen made) is dropped with one line saying so. After, on X11, where the desktop's font DPI
-// sets the scale: a scale at which the window of clientSize would be several times the screen is refused with
-// one line, and one at which it merely does not fit is lowered to the largest of the desktop's steps (a quarter)
-// that fits, title bar included; either way the program starts afresh at that scale, before any window exists.
 class PlatformStart {
 public:
-    PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay,
-                  char *argv[], QSize clientSize);
+    PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay);
     PlatformStart(const PlatformStart &) = delete;
     PlatformStart &operator=(const PlatformStart &) = delete;
     void finish();
@@ -45,12 +34,8 @@ public:
     void release() noexcept;
 
 private:
-    void keepScaleInBounds();
-
     const char *m_program;
     QString m_requestedPlatform, m_requestedDisplay;
-    std::vector<char *> m_arguments;  // as main got them, before QApplication takes its own out
-    QSize m_clientSize;
     int m_stderr = -1;  // the real standard error while it is held back
     int m_held = -1;
 };

@@ -5,6 +5,7 @@
 #include "ui/desktop_settings.h"
 #include "ui/font_configuration.h"
 #include "ui/form1.h"
+#include "ui/scale_bounds.h"
 
 #include <QApplication>
 
@@ -24,10 +25,11 @@ int main(int argc, char *argv[])
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
 
-    PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display, argv,
-                        {pixels(form1Window.width), pixels(form1Window.height)});
+    ScaleBounds scale(GPA_PACKAGE, argv, {pixels(form1Window.width), pixels(form1Window.height)});
+    PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
     QApplication app(argc, argv);
     start.finish();
+    scale.keepWithin();
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));
