@@ -24,8 +24,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QValidator>
-
-#include <xcb/xcb.h>
+#include <QtMath>
 
 #include <algorithm>
 #include <map>
@@ -66,29 +65,23 @@ void useClassicLook()
 
 // The design's place where the client area fits on the screen; otherwise moved the least distance that shows it
 // whole, or, where the screen is smaller than the window, from the screen's left or top edge, so that the entry
-// fields and the buttons stay in reach. Qt keeps a scaled screen's size in whole device-independent pixels,
-// rounded, so the window is kept within the screen's own pixels too, where it could stand one past the edge.
+// fields and the buttons stay in reach. Qt keeps a scaled screen's size in device-independent pixels, rounded, and
+// rounds the window's place and size each to device pixels: the window is kept within the device pixels that the
+// screen has for certain, at most a pixel or two short of its edge.
 QRect fitOnScreen(QRect window, const QScreen *screen)
 {
     const QRect available = screen->availableGeometry();
-    const qreal scale = screen->devicePixelRatio();
-    // The screen's exact size where the X server gives it: one X screen, none of it kept for panels.
-    QSizeF device = available.size().toSizeF() * scale;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && QGuiApplication::screens().size() == 1 && available == screen->geometry()) {
-        const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data;
-        device = QSizeF(root->width_in_pixels, root->height_in_pixels);
-    }
-    const auto fit = [scale](int start, int length, int first, int room, qreal deviceRoom) {
+    const qreal ratio = screen->devicePixelRatio();
+    const auto fit = [ratio](int start, int length, int first, int room) {
+        const int deviceRoom = qCeil((room - 0.5) * ratio - 1e-9);  // the least that rounds to the room
         int placed = std::max(first, std::min(start, first + room - length));
-        // Qt rounds the place and the size each to device pixels.
-        while (placed > first && qRound(placed * scale) - qRound(first * scale) + qRound(length * scale) > deviceRoom) {
+        while (placed > first && qRound((placed - first) * ratio) + qRound(length * ratio) > deviceRoom) {
             --placed;
         }
         return placed;
     };
-    window.moveTo(fit(window.x(), window.width(), available.x(), available.width(), device.width()),
-                  fit(window.y(), window.height(), available.y(), available.height(), device.height()));
+    window.moveTo(fit(window.x(), window.width(), available.x(), available.width()),
+                  fit(window.y(), window.height(), available.y(), available.height()));
     return window;
 }
 

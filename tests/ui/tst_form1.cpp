@@ -1197,9 +1197,11 @@ const Placement placements[] = {
     {{1600, 1200}, 1, {237, 272}, {237, 272}},  // the design's place: the window fits there
     {{1024, 600}, 1, {207, 135}, {207, 135}},   // moved left and up to the screen's right and bottom edges
     {{800, 600}, 1, {0, 135}, {0, 135}},        // narrower than the window: its left part, entry fields and buttons
-    {{1280, 800}, 1.5, {36, 68}, {54, 102}},    // 853 x 533 device-independent pixels
+    {{1280, 800}, 1.5, {35, 67}, {53, 101}},    // 853 x 533 device-independent pixels, which might be 1279 x 799
+                                                 // device pixels: a pixel short of the edges, never past them
     {{1366, 768}, 1.5, {93, 46}, {140, 69}},    // 911 x 512: Qt's rounding would put the right and bottom edges
                                                  // one device pixel past the screen's
+    {{1701, 1001}, 2, {33, 35}, {66, 70}},      // 851 x 501, rounded up: twice that is one past the screen's edges
 };
 
 } // namespace
