@@ -230,41 +230,13 @@ void avoidTextInputWithoutSeat(std::optional<WaylandCompositor> compositor)
 }
 #endif
 
-// The font DPI that the X side's clients draw at, as Qt's X11 platform takes it: XSETTINGS' Xft/DPI, else Xft.dpi
-// from the X resources, else 96.
+// The font DPI that the X side's clients draw at, as Qt's X11 platform takes it.
 double xSideDpi(const QString &display)
 {
     const QByteArray name = display.toLocal8Bit();
-    int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-    double dpi = 96;
-    if (xcb_connection_has_error(connection) == 0) {
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-            xcb_screen_next(&screens);
-        }
-        const std::map<std::string, std::int32_t> settings = desktopIntegerSettings(connection, screenNumber);
-        if (const auto found = settings.find("Xft/DPI"); found != settings.end() && found->second > 0) {
-            dpi = found->second / 1024.0;
-        } else if (screens.rem > 0) {
-            xcb_get_property_reply_t *resources = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER,
-                                             XCB_ATOM_STRING, 0, 1 << 16), nullptr);
-            if (resources) {
-                const QByteArray text(static_cast<const char *>(xcb_get_property_value(resources)),
-                                      xcb_get_property_value_length(resources));
-                for (const QByteArray &line : text.split('\n')) {
-                    if (line.startsWith("Xft.dpi:")) {
-                        bool ok = false;
-                        if (const double value = line.mid(8).trimmed().toDouble(&ok); ok && value > 0) {
-                            dpi = value;
-                        }
-                    }
-                }
-                std::free(resources);
-            }
-        }
-    }
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
+    const double dpi = xcb_connection_has_error(connection) == 0 ? desktopFontDpi(connection, screen) : 96;
     xcb_disconnect(connection);
     return dpi;
 }

@@ -25,7 +25,8 @@ int main(int argc, char *argv[])
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
 
-    ScaleBounds scale(GPA_PACKAGE, argv, {pixels(form1Window.width), pixels(form1Window.height)});
+    const QSize client(pixels(form1Window.width), pixels(form1Window.height));
+    ScaleBounds scale(GPA_PACKAGE, argv, client);
     PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
     QApplication app(argc, argv);
     start.finish();
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));
     followDesktopTimings();
+    const auto settingsWatch = watchDesktopSettings(client);
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
     prepareForDesktop(&window);

@@ -13,14 +13,7 @@
 
 namespace {
 
-// Scales that show the window at all: below a quarter it is a speck, and beyond ten it is wider than the widest
-// screens made (8K).
-constexpr double smallestScale = 0.25, largestScale = 10;
-
-bool isScale(double factor)
-{
-    return std::isfinite(factor) && factor >= smallestScale && factor <= largestScale;
-}
+constexpr int titleBar = 32;  // in the window's pixels: about what desktops' title bars take at their scale
 
 // Qt reads these as numbers and divides by them, whatever they are; unset, Qt's own scale stands.
 void dropScaleThatIsNone(const char *program)
@@ -57,12 +50,21 @@ void dropScaleThatIsNone(const char *program)
 // room; 1 where none does.
 double largestFittingScale(QSize client, QSizeF room)
 {
-    constexpr int titleBar = 32;  // in the window's pixels: about what desktops' title bars take at their scale
     const double fit = std::min(room.width() / client.width(), room.height() / (client.height() + titleBar));
     return std::max(1.0, std::floor(fit * 4) / 4);
 }
 
 } // namespace
+
+bool isScale(double factor)
+{
+    return std::isfinite(factor) && factor >= 0.25 && factor <= 10;
+}
+
+bool fitsAt(double scale, QSize clientSize, QSizeF room)
+{
+    return clientSize.width() * scale <= room.width() && (clientSize.height() + titleBar) * scale <= room.height();
+}
 
 ScaleBounds::ScaleBounds(const char *program, char *argv[], QSize clientSize)
     : m_program(program), m_clientSize(clientSize)

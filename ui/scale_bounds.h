@@ -6,6 +6,14 @@
 
 #include <vector>
 
+// Whether the window can be shown at this scale at all: below a quarter it is a speck, and beyond ten it is wider
+// than the widest screens made (8K).
+bool isScale(double factor);
+
+// Whether the window of clientSize fits into room (in device pixels) at this scale, with a title bar such as
+// desktops draw at it.
+bool fitsAt(double scale, QSize clientSize, QSizeF room);
+
 // Made just before QApplication: QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS or QT_FONT_DPI that is no scale at all
 // (not a number, zero, negative, or beyond any screen made) is dropped with one line saying so, as Qt would divide
 // by it or make a window of it that no screen shows.
