@@ -1,6 +1,7 @@
+// How the program meets the desktop it runs on: the platform it opens, a start that fails in one line, and the
+// window kept whole in a Wayland compositor.
 #include "ui/desktop_integration.h"
 #include "ui/desktop_settings.h"
-#include "ui/x11_atoms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -418,20 +419,8 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
 
 void prepareForDesktop(QWidget *window)
 {
-    window->winId();  // the native window made, not yet shown
-    if (const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        // Qt sets WM_CLASS only; the desktop theme that would set the rest is left out.
-        xcb_connection_t *connection = x11->connection();
-        const auto [gtkId, kdeFile, utf8] =
-            internAtoms<3>(connection, {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING"});
-        const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
-        for (const xcb_atom_t property : {gtkId, kdeFile}) {
-            if (property != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
-                                    property, utf8, 8, static_cast<std::uint32_t>(id.size()), id.constData());
-            }
-        }
-    } else if (QGuiApplication::platformName().startsWith(u"wayland")) {
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        window->winId();  // the native window made, not yet shown
         new NormalStateKeeper(window);
     }
 }

@@ -1,6 +1,5 @@
 // What the program does for the desktops it runs on: it picks the platform the window opens on, around the making
-// of QApplication (which aborts when it finds no display), and names the window for the desktop and keeps it
-// whole in a Wayland compositor.
+// of QApplication (which aborts when it finds no display), and keeps the window whole in a Wayland compositor.
 #pragma once
 
 #include <QString>
@@ -40,7 +39,7 @@ private:
     int m_held = -1;
 };
 
-// Call on the window before it is shown. On X11 it carries the names by which GNOME and KDE find its menu entry
-// (the application id that setDesktopFileName gave; Qt's own Wayland platform sends it as the app_id), and on
-// Wayland it stays whole when Qt's own title bar asks for maximise or full screen, which it does not have.
+// Call on the window before it is shown. On Wayland it stays whole when Qt's own title bar asks for maximise or
+// full screen, which it does not have. The desktop finds its menu entry by the names Qt gives it: on Wayland the
+// app_id (setDesktopFileName's), on X11 WM_CLASS, whose class the entry's StartupWMClass names.
 void prepareForDesktop(QWidget *window);
