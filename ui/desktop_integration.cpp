@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QWindowStateChangeEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,7 +13,6 @@
 #include <QPluginLoader>
 #include <QScreen>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -309,44 +307,32 @@ QStringList platformPlugins()
 // Qt's own Wayland title bar offers maximise (and full screen by a double click) whatever the window's flags, and
 // Qt sends the request before anyone hears of it. A compositor that grants it ends the connection of a client
 // that then commits another size than the state's (weston does). So the window asks for the normal state at
-// once, takes the state's size for as long as the compositor holds it, and is of its fixed size again when the
-// compositor gives it back, or after a moment without an answer: mutter ignores the request for a window that
-// cannot be resized. Nothing is mapped afresh, so the focus, the boxes' texts and their cursors stay as they
-// were. A minimised window is the compositor's to bring back, as it brings back any other.
+// once, and takes the state's size for as long as the compositor holds it. The compositor answers every such
+// request with the state it gives (xdg-shell's configure): weston and GNOME Shell grant it and give it back, sway
+// keeps a floating window as it is; the window is of its fixed size again as soon as the state is the normal one.
+// Nothing is mapped afresh, so the focus, the boxes' texts and their cursors stay as they were. A minimised
+// window is the compositor's to bring back, as it brings back any other.
 class NormalStateKeeper final : public QObject {
 public:
     explicit NormalStateKeeper(QWidget *window) : QObject(window), m_window(window), m_designed(window->size())
     {
         QWindow *handle = window->windowHandle();
         handle->installEventFilter(this);
-        m_unanswered.setSingleShot(true);
-        m_unanswered.setInterval(1000);
-        connect(&m_unanswered, &QTimer::timeout, this, [this] { m_window->setFixedSize(m_designed); });
         connect(handle, &QWindow::windowStateChanged, this, [this, handle](Qt::WindowState state) {
             if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
                 m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                if (!m_granted) {
-                    m_unanswered.start();
-                }
                 handle->setWindowStates(Qt::WindowNoState);
             }
         });
     }
 
-    // What the compositor applies comes as a spontaneous event, with the state left; the window's own requests
-    // come as none.
+    // What the compositor gives comes as a spontaneous event; the window's own requests come as none.
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::WindowStateChange || !event->spontaneous()) {
-            return false;
-        }
         constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
-        if (static_cast<QWindowStateChangeEvent *>(event)->oldState() & sized) {
-            m_granted = false;
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()
+            && !(m_window->windowHandle()->windowStates() & sized)) {
             m_window->setFixedSize(m_designed);
-        } else if (m_unanswered.isActive()) {
-            m_granted = true;  // the window has already asked for the normal state again
-            m_unanswered.stop();
         }
         return false;
     }
@@ -354,8 +340,6 @@ public:
 private:
     QWidget *m_window;
     QSize m_designed;
-    QTimer m_unanswered;
-    bool m_granted = false;  // the compositor holds the window in a state of its own size
 };
 
 } // namespace
