@@ -128,9 +128,9 @@ private:
 constexpr int qtDoubleClick = 400, qtFlash = 1000, qtDrag = 10;
 
 // What a program that takes the desktop's settings as the calculator does has of them, one line at its start and
-// one whenever the screen's font DPI changes: "scale FACTOR timings DOUBLE_CLICK FLASH DRAG". Before those, a
-// line "window ID" names a window of its own, and "seen" says that a change of a property of that window has come,
-// after whatever came before it. It ends when its standard input does.
+// one whenever the screen's scale changes: "scale FACTOR timings DOUBLE_CLICK FLASH DRAG". Before those, a
+// line "window ID" names a window of its own, and "seen timings ..." says that a change of a property of that
+// window has come, after whatever came before it, and the timings then. It ends when its standard input does.
 class SettingsReport final : public QAbstractNativeEventFilter {
 public:
     SettingsReport()
@@ -149,16 +149,22 @@ public:
     {
         const auto *event = static_cast<const xcb_property_notify_event_t *>(message);
         if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && event->window == m_window) {
-            QTextStream(stdout) << "seen" << Qt::endl;
+            QTextStream(stdout) << "seen " << timings() << Qt::endl;
         }
         return false;
     }
     static void settings()
     {
+        QTextStream(stdout) << "scale " << QGuiApplication::primaryScreen()->devicePixelRatio() << ' ' << timings()
+                            << Qt::endl;
+    }
+    static QString timings()
+    {
         const QStyleHints *hints = QGuiApplication::styleHints();
-        QTextStream(stdout) << "scale " << QGuiApplication::primaryScreen()->devicePixelRatio() << " timings "
-                            << hints->mouseDoubleClickInterval() << ' ' << hints->cursorFlashTime() << ' '
-                            << hints->startDragDistance() << Qt::endl;
+        return QStringLiteral("timings %1 %2 %3")
+            .arg(hints->mouseDoubleClickInterval())
+            .arg(hints->cursorFlashTime())
+            .arg(hints->startDragDistance());
     }
 
 private:
@@ -173,8 +179,8 @@ int reportSettings(int argc, char *argv[])
     const auto watch = watchDesktopSettings(QSize(817, 465));
     SettingsReport report;
     SettingsReport::settings();
-    QObject::connect(QGuiApplication::primaryScreen(), &QScreen::logicalDotsPerInchChanged, &app,
-                     &SettingsReport::settings);
+    // A new scale gives the screen another size in device-independent pixels.
+    QObject::connect(QGuiApplication::primaryScreen(), &QScreen::geometryChanged, &app, &SettingsReport::settings);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [] {
         char byte = 0;
@@ -196,8 +202,8 @@ public:
                 const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
                 if (line.startsWith(u"window ")) {
                     m_window = line.section(u' ', 1).toUInt();
-                } else if (line == u"seen") {
-                    ++m_seen;
+                } else if (line.startsWith(u"seen ")) {
+                    m_seen << line.section(u' ', 1);
                 } else {
                     m_lines << line;
                 }
@@ -209,9 +215,9 @@ public:
     Reporter &operator=(const Reporter &) = delete;
 
     const QStringList &lines() const { return m_lines; }
-    // Its window once it has named it, and how many of that window's changes it has seen.
+    // Its window once it has named it, and its timings at each change of that window it has seen.
     xcb_window_t window() const { return m_window; }
-    int seen() const { return m_seen; }
+    const QStringList &seen() const { return m_seen; }
 
     QStringList finish()
     {
@@ -227,7 +233,7 @@ private:
     QProcess m_process;
     QStringList m_lines;
     xcb_window_t m_window = 0;
-    int m_seen = 0;
+    QStringList m_seen;
 };
 
 QString reportLine(double scale, int doubleClick, int flash, int drag)
@@ -365,9 +371,10 @@ void TstDesktopSettings::changesWhileRunning()
     for (int i = 0; i < times; ++i) {
         manager.publish(change);
     }
-    // Each change read as it stood, before the last one replaces it.
+    // Each change read as it stood, before the last one replaces it; Qt 6.8 takes the timings from it at once.
     manager.touch(program.window());
-    QTRY_COMPARE_WITH_TIMEOUT(program.seen(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(program.seen().size(), 1, 20000);
+    QCOMPARE(program.seen().first(), QStringLiteral("timings 250 1200 8"));
     manager.publish(encoded(desktopSettings(120), false, 3));
     QStringList want{reportLine(1, 250, 1200, 8)};
     for (const double scale : scales) {
