@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPluginLoader>
-#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
@@ -32,13 +31,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <optional>
 #include <vector>
 
