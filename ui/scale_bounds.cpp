@@ -92,7 +92,6 @@ void ScaleBounds::keepWithin()
         std::fprintf(stderr, "%s: ignoring the scale %g, at which the window would be several times the screen;"
                              " it keeps its designed size\n", m_program, factor);
         scale = 1;
-        qunsetenv("QT_FONT_DPI");
     } else if (factor > 1) {
         scale = std::min(factor, largestFittingScale(m_clientSize, room));
     }
@@ -100,8 +99,10 @@ void ScaleBounds::keepWithin()
     if (scale == factor || qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0") {
         return;
     }
-    // Qt's factor alone, the desktop's font DPI left out of the scale.
+    // Qt's factor alone: the desktop's font DPI left out of the scale, and out of what goes by it besides, the
+    // style's sizes and the fonts in points (the message box's margins and buttons).
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_FONT_DPI", "96");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     if (scale == 1) {
         qunsetenv("QT_SCALE_FACTOR");
