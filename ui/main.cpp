@@ -5,6 +5,7 @@
 #include "ui/desktop_settings.h"
 #include "ui/font_configuration.h"
 #include "ui/form1.h"
+#include "ui/scale_bounds.h"
 
 #include <QApplication>
 
@@ -42,16 +43,20 @@ int main(int argc, char *argv[])
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
 
+    const QSize client(pixels(form1Window.width), pixels(form1Window.height));
+    ScaleBounds scale(GPA_PACKAGE, argv, client);
     PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
     QApplication app(argc, argv);
     start.finish();
+    scale.keepWithin();
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));
     followDesktopTimings();
+    const auto settingsWatch = watchDesktopSettings(client);
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
+    prepareForDesktop(&window);
     window.show();
-    keepWindowReachable(&window);
     return QApplication::exec();
 }
