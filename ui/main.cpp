@@ -42,6 +42,12 @@ int main(int argc, char *argv[])
     }
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
+    // The program uses none of the desktop portal's services. Qt 6.8 asks the portal for its version at start
+    // anyway, and where no session bus answers it leaves the call's watcher behind (retest: no_session_bus under
+    // the sanitizers).
+    if (!qEnvironmentVariableIsSet("QT_NO_XDG_DESKTOP_PORTAL")) {
+        qputenv("QT_NO_XDG_DESKTOP_PORTAL", "1");
+    }
 
     const QSize client(pixels(form1Window.width), pixels(form1Window.height));
     ScaleBounds scale(GPA_PACKAGE, argv, client);

@@ -988,13 +988,12 @@ void TstForm1::picturesStaySharpWhenScaled()
                      qPrintable(QStringLiteral("%1,%2 is #%3").arg(x).arg(y).arg(pixel, 8, 16, QChar(u'0'))));
         }
     }
-    const QImage drawn = drawGradingScale(factor, QString::fromUtf16(gradingScaleFamily), table.height());
-    QCOMPARE(table, drawn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
-    if (factor == 2) {
-        QImage builtIn(QStringLiteral(IMAGES_DIR "/scale@2x.png"));
-        builtIn.setDevicePixelRatio(1);
-        QCOMPARE(table, builtIn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
-    }
+    // At ratio 2 that is the built-in image; at the others the table as this machine's serif and rasteriser draw
+    // it, which may differ from the built-in images in a few pixels of each letter.
+    QImage expected = factor == 2 ? QImage(QStringLiteral(IMAGES_DIR "/scale@2x.png"))
+                                  : drawGradingScale(factor, QString::fromUtf16(gradingScaleFamily), table.height());
+    expected.setDevicePixelRatio(1);
+    QCOMPARE(table, expected.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
 
     // Every rule at its scaled place, all equally thick, and no other line solid from edge to edge.
     QCOMPARE(solidLines(table, Qt::Vertical), ruleLines(e->columns, e->rule));
