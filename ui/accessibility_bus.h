@@ -3,7 +3,7 @@
 
 class QObject;
 
-// Once Qt's bridge has put the window on the accessibility bus, stands in front of it there: edits that Qt
-// would carry out unsafely are checked and made through the accessible interfaces, and one message of any size
-// no longer stops the connection. Lives as long as `owner`.
+// Once Qt's bridge has put the window on the accessibility bus, stands in front of it there: every call is
+// answered, those Qt cannot take safely refused or made here, whatever their arguments, and one message of any
+// size does not stop the connection. Lives as long as `owner`.
 void guardAccessibilityBus(QObject *owner);

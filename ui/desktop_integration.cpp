@@ -1,7 +1,11 @@
+// How the program meets the desktop it runs on: the platform it opens, a start that fails in one line, and the
+// window kept whole in a Wayland compositor.
 #include "ui/desktop_integration.h"
+#include "ui/desktop_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,9 +31,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -107,10 +114,16 @@ bool waylandAnswers()
     return socketAnswers(waylandSocket().toLocal8Bit(), false);
 }
 
-// Whether the Wayland compositor that Qt is to connect to offers a seat, asked in a round trip of its own;
-// nothing where it cannot be asked. libwayland-client is loaded here, where Qt would load it next, and not on
-// the way to X11.
-std::optional<bool> waylandOffersSeat()
+// What the start-up needs to know of the Wayland compositor that Qt is to connect to: whether it has a seat, and
+// the largest scale of its outputs.
+struct WaylandCompositor {
+    bool seat = false;
+    int scale = 1;
+};
+
+// Asked in round trips of its own; nothing where it cannot be asked. libwayland-client is loaded here, where Qt
+// would load it next, and not on the way to X11 alone.
+std::optional<WaylandCompositor> askWaylandCompositor()
 {
     QLibrary library(QStringLiteral("wayland-client"), 0);
     const auto connectDisplay = reinterpret_cast<decltype(&wl_display_connect)>(library.resolve("wl_display_connect"));
@@ -121,44 +134,80 @@ std::optional<bool> waylandOffersSeat()
     const auto addListener = reinterpret_cast<decltype(&wl_proxy_add_listener)>(library.resolve("wl_proxy_add_listener"));
     const auto destroy = reinterpret_cast<decltype(&wl_proxy_destroy)>(library.resolve("wl_proxy_destroy"));
     const auto *registryInterface = reinterpret_cast<const wl_interface *>(library.resolve("wl_registry_interface"));
+    const auto *outputInterface = reinterpret_cast<const wl_interface *>(library.resolve("wl_output_interface"));
     if (!connectDisplay || !disconnect || !roundtrip || !marshal || !version || !addListener || !destroy
-        || !registryInterface) {
+        || !registryInterface || !outputInterface) {
         return std::nullopt;
     }
     wl_display *display = connectDisplay(nullptr);
     if (!display) {
         return std::nullopt;
     }
-    // What wl_display_get_registry() and wl_registry_add_listener() do, through the functions loaded above.
-    auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
-    wl_proxy *registry = marshal(displayProxy, WL_DISPLAY_GET_REGISTRY, registryInterface, version(displayProxy), 0, nullptr);
-    static wl_registry_listener listener{
-        .global = [](void *seat, wl_registry *, uint32_t, const char *interface, uint32_t) {
+    struct Asking {
+        decltype(marshal) bind;
+        decltype(addListener) listen;
+        const wl_interface *output;
+        std::vector<wl_proxy *> outputs;
+        WaylandCompositor compositor;
+    } asking{marshal, addListener, outputInterface, {}, {}};
+    // Version 2 is the first that tells the scale.
+    static const wl_output_listener outputListener{
+        .geometry = [](void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *, const char *,
+                       int32_t) {},
+        .mode = [](void *, wl_output *, uint32_t, int32_t, int32_t, int32_t) {},
+        .done = [](void *, wl_output *) {},
+        .scale = [](void *data, wl_output *, int32_t factor) {
+            auto *compositor = static_cast<WaylandCompositor *>(data);
+            compositor->scale = std::max(compositor->scale, factor);
+        },
+        .name = [](void *, wl_output *, const char *) {},
+        .description = [](void *, wl_output *, const char *) {},
+    };
+    static const wl_registry_listener registryListener{
+        .global = [](void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t offered) {
+            auto *asking = static_cast<Asking *>(data);
             if (std::strcmp(interface, "wl_seat") == 0) {
-                *static_cast<bool *>(seat) = true;
+                asking->compositor.seat = true;
+            } else if (std::strcmp(interface, "wl_output") == 0 && offered >= 2) {
+                // What wl_registry_bind() does, through the function loaded above.
+                wl_proxy *output = asking->bind(reinterpret_cast<wl_proxy *>(registry), WL_REGISTRY_BIND,
+                                                asking->output, 2, 0, name, asking->output->name, 2u, nullptr);
+                if (output) {
+                    asking->outputs.push_back(output);
+                    asking->listen(output, reinterpret_cast<void (**)()>(const_cast<wl_output_listener *>(&outputListener)),
+                                   &asking->compositor);
+                }
             }
         },
         .global_remove = [](void *, wl_registry *, uint32_t) {},
     };
-    bool seat = false;
-    std::optional<bool> offers;
-    if (registry && addListener(registry, reinterpret_cast<void (**)()>(&listener), &seat) == 0
-        && roundtrip(display) >= 0) {
-        offers = seat;
+    // What wl_display_get_registry() and wl_registry_add_listener() do.
+    auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
+    wl_proxy *registry = marshal(displayProxy, WL_DISPLAY_GET_REGISTRY, registryInterface, version(displayProxy), 0, nullptr);
+    std::optional<WaylandCompositor> answer;
+    // The first round trip lists the globals, the second brings the outputs' scales.
+    if (registry && addListener(registry, reinterpret_cast<void (**)()>(const_cast<wl_registry_listener *>(&registryListener)),
+                                &asking) == 0
+        && roundtrip(display) >= 0 && (asking.outputs.empty() || roundtrip(display) >= 0)) {
+        answer = asking.compositor;
+    }
+    for (wl_proxy *output : asking.outputs) {
+        destroy(output);
     }
     if (registry) {
         destroy(registry);
     }
     disconnect(display);
-    return offers;
+    return answer;
 }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
 // Qt 6.4's Wayland platform takes text input through the compositor's text-input protocol where it is offered,
 // by way of the first seat, and crashes painting a text box where there is no seat (a headless compositor has
-// none). Without a seat there is no keyboard to type with anyway; Qt's compose input context, the one it takes
-// where the compositor has no text input, stands in. An input method the user chose is kept, but for Qt's
-// Wayland one, which is the one that crashes.
-void avoidTextInputWithoutSeat()
+// none; QTBUG-114671, fixed in 6.7: retest there and drop this). Without a seat there is no keyboard to type with
+// anyway; Qt's compose input context, the one it takes where the compositor has no text input, stands in. An
+// input method the user chose is kept, but for Qt's Wayland one, which is the one that crashes.
+void avoidTextInputWithoutSeat(std::optional<WaylandCompositor> compositor)
 {
     const QString inputMethod = qEnvironmentVariable("QT_IM_MODULE");
     if (!inputMethod.isEmpty() && inputMethod != u"wayland") {
@@ -167,9 +216,46 @@ void avoidTextInputWithoutSeat()
     if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
         return;  // the one connection there is belongs to Qt
     }
-    if (const std::optional<bool> seat = waylandOffersSeat(); seat && !*seat) {
+    if (!compositor) {
+        compositor = askWaylandCompositor();
+    }
+    if (compositor && !compositor->seat) {
         qputenv("QT_IM_MODULE", "compose");
     }
+}
+#endif
+
+// The font DPI that the X side's clients draw at, as Qt's X11 platform takes it.
+double xSideDpi(const QString &display)
+{
+    const QByteArray name = display.toLocal8Bit();
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
+    const double dpi = xcb_connection_has_error(connection) == 0 ? desktopFontDpi(connection, screen) : 96;
+    xcb_disconnect(connection);
+    return dpi;
+}
+
+QStringList platformPlugins();
+
+// On a Wayland desktop that also offers X11 (Xwayland): whether X11 clients would be drawn upscaled, blurred,
+// so that the window is sharp only as a Wayland client. That is where an output's scale is above 1 and the X
+// side's font DPI does not scale X clients to it (GNOME's integer scaling does: its Xwayland draws at the output's
+// density, and the settings daemon publishes the DPI to match). Only then is the X server asked, and only where
+// Qt has its Wayland platform.
+bool sharperOnWayland(const QString &display, std::optional<WaylandCompositor> &compositor)
+{
+    if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty() || !waylandAnswers()) {
+        return false;
+    }
+    compositor = askWaylandCompositor();
+    if (!compositor || compositor->scale <= 1) {
+        return false;
+    }
+    if (std::abs(xSideDpi(display) / 96 - compositor->scale) < 0.05) {
+        return false;
+    }
+    return platformPlugins().contains(QStringLiteral("wayland"));
 }
 
 QString xDisplayName(const QString &requestedDisplay)
@@ -214,28 +300,43 @@ QStringList platformPlugins()
     return keys;
 }
 
-// Qt's own Wayland title bar draws minimise and maximise whatever the window's flags. Maximise asks for a
-// size that a fixed-size window cannot take (weston then ends the connection), and a minimised window has
-// no way back on a compositor without a task list. So either request is dropped by mapping the window
-// afresh, in its normal state; its controls and texts stay as they are.
-void remapOnStateRequests(QWidget *window)
-{
-    QWindow *handle = window->windowHandle();
-    QObject::connect(handle, &QWindow::windowStateChanged, window, [window](Qt::WindowState state) {
-        if (state == Qt::WindowNoState || state == Qt::WindowActive) {
-            return;
+// Qt's own Wayland title bar offers maximise (and full screen by a double click) whatever the window's flags, and
+// Qt sends the request before anyone hears of it. A compositor that grants it ends the connection of a client
+// that then commits another size than the state's (weston does). So the window asks for the normal state at
+// once, and takes the state's size for as long as the compositor holds it. The compositor answers every such
+// request with the state it gives (xdg-shell's configure): weston and GNOME Shell grant it and give it back, sway
+// keeps a floating window as it is; the window is of its fixed size again as soon as the state is the normal one.
+// Nothing is mapped afresh, so the focus, the boxes' texts and their cursors stay as they were. A minimised
+// window is the compositor's to bring back, as it brings back any other.
+class NormalStateKeeper final : public QObject {
+public:
+    explicit NormalStateKeeper(QWidget *window) : QObject(window), m_window(window), m_designed(window->size())
+    {
+        QWindow *handle = window->windowHandle();
+        handle->installEventFilter(this);
+        connect(handle, &QWindow::windowStateChanged, this, [this, handle](Qt::WindowState state) {
+            if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+                m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                handle->setWindowStates(Qt::WindowNoState);
+            }
+        });
+    }
+
+    // What the compositor gives comes as a spontaneous event; the window's own requests come as none.
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()
+            && !(m_window->windowHandle()->windowStates() & sized)) {
+            m_window->setFixedSize(m_designed);
         }
-        QMetaObject::invokeMethod(
-            window,
-            [window] {
-                window->hide();
-                window->windowHandle()->setWindowStates(Qt::WindowNoState);
-                window->show();
-                window->activateWindow();
-            },
-            Qt::QueuedConnection);
-    });
-}
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QSize m_designed;
+};
 
 } // namespace
 
@@ -243,13 +344,20 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
 {
     const QString requested = requestedPlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : requestedPlatform;
     // Unasked, X11 first: there the desktop's own frame is drawn, with the controls the window asks for.
+    // But Wayland first where X11 clients would be drawn upscaled.
     QStringList platforms;
+    std::optional<WaylandCompositor> compositor;
     if (requested.isEmpty()) {
-        if (!xDisplayName(requestedDisplay).isEmpty()) {
+        const bool x = !xDisplayName(requestedDisplay).isEmpty();
+        if (x) {
             platforms << QStringLiteral("xcb");
         }
         if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() || !qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
-            platforms << QStringLiteral("wayland");
+            if (x && sharperOnWayland(xDisplayName(requestedDisplay), compositor)) {
+                platforms.prepend(QStringLiteral("wayland"));
+            } else {
+                platforms << QStringLiteral("wayland");
+            }
         }
         if (platforms.isEmpty()) {
             return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -277,9 +385,11 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
             if (requested.isEmpty()) {
                 qputenv("QT_QPA_PLATFORM", name.toLatin1());
             }
+#if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
             if (!isX) {
-                avoidTextInputWithoutSeat();
+                avoidTextInputWithoutSeat(compositor);
             }
+#endif
             return {};
         }
         reasons << (isX ? noX(requestedDisplay) : noWayland());
@@ -287,10 +397,11 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
     return reasons.join(QStringLiteral(", and "));
 }
 
-void keepWindowReachable(QWidget *window)
+void prepareForDesktop(QWidget *window)
 {
     if (QGuiApplication::platformName().startsWith(u"wayland")) {
-        remapOnStateRequests(window);
+        window->winId();  // the native window made, not yet shown
+        new NormalStateKeeper(window);
     }
 }
 

@@ -1,15 +1,14 @@
 // The program's own fontconfig configuration: the window's families only, with the system's rendering rules.
 #include "ui/font_configuration.h"
 
+#include "ui/font_record.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
 
@@ -179,100 +178,25 @@ long long changeTime(const std::string &path)
     return static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-Environment placesEnvironment()
+// The places as the environment's bytes name them.
+std::vector<std::pair<std::string, std::string>> placesEnvironment()
 {
-    Environment environment;
+    std::vector<std::pair<std::string, std::string>> environment;
     for (const char *name : placeVariables) {
-        environment.emplace_back(name, qEnvironmentVariable(name).toStdString());
+        environment.emplace_back(name, qgetenv(name).toStdString());
     }
     return environment;
 }
 
-// What a look at the system's whole configuration found: the font folders that hold the window's families, and
-// every configuration file and folder and every font folder, with the time each had then. While none of them
-// has changed and the environment names the same places, another look would find the same folders; that look
-// costs as much as the rest of the start-up, and more with every font installed.
-struct FontFolders {
-    Environment environment;
-    std::vector<std::pair<std::string, long long>> checked;
-    std::vector<std::string> window;
-    // Whether every time checked was older than the look: a folder changed while it was being read would keep
-    // its new time with what was read before the change, and what was read must not be kept.
-    bool settled = true;
-
-    bool upToDate() const
-    {
-        return environment == placesEnvironment() &&
-               std::all_of(checked.begin(), checked.end(),
-                           [](const auto &entry) { return changeTime(entry.first) == entry.second; });
-    }
-};
-
-// Where the last look is kept for the next start: beside fontconfig's own caches, in the user's cache folder.
-QString recordFile()
+// While no file or folder that a look checked has changed and the environment names the same places, another
+// look would find the same folders; that look costs as much as the rest of the start-up, and more with every font
+// installed.
+bool upToDate(const FontFolders &folders)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/" GPA_PACKAGE "/font-folders");
-}
-
-constexpr QByteArrayView recordHeading = "font folders 1";
-
-// One entry a line: a kind, then its fields, each percent-encoded so that no path can break the lines.
-std::optional<FontFolders> readFolders(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.front() != recordHeading) {
-        return std::nullopt;
-    }
-    FontFolders folders;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].split(' ');
-        const auto field = [&](qsizetype n) { return QByteArray::fromPercentEncoding(fields[n]).toStdString(); };
-        if (fields.size() == 3 && fields[0] == "environment") {
-            folders.environment.emplace_back(field(1), field(2));
-        } else if (fields.size() == 3 && fields[0] == "checked") {
-            bool ok = false;
-            folders.checked.emplace_back(field(2), fields[1].toLongLong(&ok));
-            if (!ok) {
-                return std::nullopt;
-            }
-        } else if (fields.size() == 2 && fields[0] == "window") {
-            folders.window.push_back(field(1));
-        } else if (!lines[i].isEmpty()) {
-            return std::nullopt;
-        }
-    }
-    return folders;
-}
-
-void writeFolders(const QString &path, const FontFolders &folders)
-{
-    const auto encoded = [](const std::string &text) {
-        return QByteArray::fromStdString(text).toPercentEncoding("/");
-    };
-    QByteArray text = recordHeading.toByteArray() + '\n';
-    for (const auto &[name, value] : folders.environment) {
-        text += "environment " + encoded(name) + ' ' + encoded(value) + '\n';
-    }
-    for (const auto &[checked, time] : folders.checked) {
-        text += "checked " + QByteArray::number(time) + ' ' + encoded(checked) + '\n';
-    }
-    for (const std::string &folder : folders.window) {
-        text += "window " + encoded(folder) + '\n';
-    }
-    // Written whole or not at all, so that a start at the same time reads the old record or the new.
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(text);
-        file.commit();
-    }
+    const auto unchanged = [](const auto &entry) { return changeTime(entry.first) == entry.second; };
+    return folders.environment == placesEnvironment() &&
+           std::all_of(folders.checked.begin(), folders.checked.end(), unchanged) &&
+           std::all_of(folders.fontFolders.begin(), folders.fontFolders.end(), unchanged);
 }
 
 // The system's whole configuration, as any other program would load it: the folders of every face of the
@@ -287,19 +211,23 @@ std::optional<FontFolders> lookAtSystem()
     if (!system) {
         return std::nullopt;
     }
-    FontFolders found{.environment = placesEnvironment(), .checked = {}, .window = {}};
-    std::set<std::string> checked;
-    for (FcStrList *list : {FcConfigGetConfigFiles(system.get()), FcConfigGetConfigDirs(system.get()),
-                            FcConfigGetFontDirs(system.get())}) {
-        const std::unique_ptr<FcStrList, FcStrListDeleter> paths(list);
-        while (const FcChar8 *path = FcStrListNext(list)) {
-            checked.insert(chars(path));
+    FontFolders found;
+    found.environment = placesEnvironment();
+    const auto check = [&](std::initializer_list<FcStrList *> lists, auto &into) {
+        std::set<std::string> paths;
+        for (FcStrList *list : lists) {
+            const std::unique_ptr<FcStrList, FcStrListDeleter> owned(list);
+            while (const FcChar8 *path = FcStrListNext(list)) {
+                paths.insert(chars(path));
+            }
         }
-    }
-    for (const std::string &path : checked) {
-        found.checked.emplace_back(path, changeTime(path));
-        found.settled = found.settled && found.checked.back().second < began;
-    }
+        for (const std::string &path : paths) {
+            into.emplace_back(path, changeTime(path));
+            found.settled = found.settled && into.back().second < began;
+        }
+    };
+    check({FcConfigGetConfigFiles(system.get()), FcConfigGetConfigDirs(system.get())}, found.checked);
+    check({FcConfigGetFontDirs(system.get())}, found.fontFolders);
 
     std::set<std::string> window;
     const std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(FC_FILE, nullptr));
@@ -394,15 +322,15 @@ void useWindowFontConfiguration()
     if (systemFile.empty()) {
         return;
     }
-    const QString record = recordFile();
-    std::optional<FontFolders> folders = readFolders(record);
-    if (!folders || !folders->upToDate()) {
+    const std::optional<std::string> recordFolder = fontRecordFolder();
+    std::optional<FontFolders> folders = recordFolder ? readFontRecord(*recordFolder) : std::nullopt;
+    if (!folders || !upToDate(*folders)) {
         folders = lookAtSystem();
         if (!folders) {
             return;
         }
-        if (folders->settled) {
-            writeFolders(record, *folders);
+        if (recordFolder && folders->settled) {
+            writeFontRecord(*recordFolder, *folders);
         }
     }
     if (!parseSystemRules(config.get(), systemFile) || !parse(config.get(), windowRules(systemFile, folders->window)) ||

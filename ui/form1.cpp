@@ -7,6 +7,7 @@
 #include "ui/classic_style.h"
 #include "ui/field_accessible.h"
 #include "ui/focus_announcement.h"
+#include "ui/paste_guard.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
 #include "ui/result_news.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QValidator>
+#include <QtMath>
 
 #include <algorithm>
 #include <map>
@@ -64,11 +66,20 @@ void useClassicLook()
 
 // The design's place where the client area fits on the screen; otherwise moved the least distance that shows it
 // whole, or, where the screen is smaller than the window, from the screen's left or top edge, so that the entry
-// fields and the buttons stay in reach.
-QRect fitOnScreen(QRect window, const QRect &available)
+// fields and the buttons stay in reach. Qt keeps a scaled screen's size in device-independent pixels, rounded, and
+// rounds the window's place and size each to device pixels: the window is kept within the device pixels that the
+// screen has for certain, at most a pixel or two short of its edge.
+QRect fitOnScreen(QRect window, const QScreen *screen)
 {
-    const auto fit = [](int start, int length, int first, int room) {
-        return std::max(first, std::min(start, first + room - length));
+    const QRect available = screen->availableGeometry();
+    const qreal ratio = screen->devicePixelRatio();
+    const auto fit = [ratio](int start, int length, int first, int room) {
+        const int deviceRoom = qCeil((room - 0.5) * ratio - 1e-9);  // the least that rounds to the room
+        int placed = std::max(first, std::min(start, first + room - length));
+        while (placed > first && qRound((placed - first) * ratio) + qRound(length * ratio) > deviceRoom) {
+            --placed;
+        }
+        return placed;
     };
     window.moveTo(fit(window.x(), window.width(), available.x(), available.width()),
                   fit(window.y(), window.height(), available.y(), available.height()));
@@ -135,6 +146,7 @@ public:
     {
         setMaxLength(static_cast<int>(fieldLimit(field)));
         setValidator(new WholeCharacters(this));
+        guardPastes(this);
     }
     FieldId field() const { return m_field; }
 
@@ -195,7 +207,7 @@ Form1::Form1()
 
     const QRect client = pixelRect(form1Window.x, form1Window.y, form1Window.width, form1Window.height);
     setFixedSize(client.size());
-    setGeometry(fitOnScreen(client.translated(screen()->geometry().topLeft()), screen()->availableGeometry()));
+    setGeometry(fitOnScreen(client.translated(screen()->geometry().topLeft()), screen()));
 
     buildControls(installedFamilies);
     m_state.setListener(this);

@@ -6,12 +6,33 @@
 #include "ui/desktop_settings.h"
 #include "ui/font_configuration.h"
 #include "ui/form1.h"
+#include "ui/scale_bounds.h"
 #include "ui/session_services.h"
 
+#include <QApplication>
+
+#include <csignal>
 #include <cstdio>
+
+namespace {
+
+// A write to a pipe that nobody reads any more (the terminal the program was started from closed, a pipeline whose
+// reader ended) fails instead of ending the program, and what Qt and the libraries say on stderr is dropped. A
+// handler rather than SIG_IGN, which a program started from here would inherit.
+void surviveClosedPipes()
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    surviveClosedPipes();
     // All of this before QApplication, which aborts when it finds no display.
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.exitStatus) {
@@ -24,18 +45,28 @@ int main(int argc, char *argv[])
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
     leaveOutIdleSessionServices();
+    // The program uses none of the desktop portal's services. Qt 6.8 asks the portal for its version at start
+    // anyway, and where no session bus answers it leaves the call's watcher behind (retest: no_session_bus under
+    // the sanitizers).
+    if (!qEnvironmentVariableIsSet("QT_NO_XDG_DESKTOP_PORTAL")) {
+        qputenv("QT_NO_XDG_DESKTOP_PORTAL", "1");
+    }
 
+    const QSize client(pixels(form1Window.width), pixels(form1Window.height));
+    ScaleBounds scale(GPA_PACKAGE, argv, client);
     PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
     Application app(argc, argv);
     start.finish();
+    scale.keepWithin();
     QApplication::setApplicationName(QStringLiteral(GPA_PACKAGE));
     QApplication::setApplicationVersion(QStringLiteral(GPA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(GPA_APP_ID));
     followDesktopTimings();
     followSessionEnd();
+    const auto settingsWatch = watchDesktopSettings(client);
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
+    prepareForDesktop(&window);
     window.show();
-    keepWindowReachable(&window);
     return QApplication::exec();
 }

@@ -1,11 +1,16 @@
-// The notification that tells the GPA: an accessible object of the application, shown anew after each calculation.
+// The GPA told to assistive tools: an announcement of the window (Qt 6.8), or a notification of the application,
+// an accessible object shown anew after each calculation (Qt 6.4).
 #include "ui/result_news.h"
 
+#include <QAccessible>
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 #include <QAccessibleObject>
 #include <QCoreApplication>
 
 namespace {
 
+// Qt 6.8 has QAccessibleAnnouncementEvent; this branch goes with Qt 6.4 (retest Orca's reading of the GPA).
 class ResultNewsAccessible final : public QAccessibleObject {
 public:
     explicit ResultNewsAccessible(ResultNews *news) : QAccessibleObject(news), m_news(news) {}
@@ -37,17 +42,27 @@ private:
 };
 
 } // namespace
+#endif
 
-ResultNews::ResultNews(QObject *parent) : QObject(parent)
+ResultNews::ResultNews(QObject *window) : QObject(window)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     QAccessible::registerAccessibleInterface(new ResultNewsAccessible(this));
+#endif
 }
 
 void ResultNews::tell(const QString &gpa)
 {
     m_gpa = gpa;
-    if (QAccessible::isActive()) {
-        QAccessibleEvent shown(this, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
+    if (!QAccessible::isActive()) {
+        return;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Polite: after what the reader is saying of the focus (OK, when it was clicked).
+    QAccessibleAnnouncementEvent announcement(parent(), QStringLiteral("GPA %1").arg(gpa));
+    QAccessible::updateAccessibility(&announcement);
+#else
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+#endif
 }

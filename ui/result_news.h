@@ -4,15 +4,16 @@
 #include <QObject>
 #include <QString>
 
-// Qt 6.4 has no announcement of its own (Qt 6.8 brings QAccessibleAnnouncementEvent), and its AT-SPI bridge
-// sends a changed name or description without the new text, which Orca cannot read. What screen readers do
-// read out unasked is a notification that shows. This is one, of the application itself rather than of the
-// window: inside the window, Orca would first read the whole window, its title and every caption, before it.
+// Tells screen readers "GPA 3.471" unasked, without moving the focus. Qt 6.8 announces it (an AT-SPI
+// announcement, read out as it is). Qt 6.4 has no announcement, and its AT-SPI bridge sends a changed name or
+// description without the new text, which Orca cannot read; what screen readers do read out unasked is a
+// notification that shows. So there it is one, of the application itself rather than of the window: inside
+// the window, Orca would first read the whole window, its title and every caption, before it.
 class ResultNews final : public QObject {
 public:
-    explicit ResultNews(QObject *parent);
+    // Tells of the results of `window`.
+    explicit ResultNews(QObject *window);
 
-    // Tells assistive tools of the notification "GPA", described by the GPA's text.
     void tell(const QString &gpa);
 
     QString gpa() const { return m_gpa; }

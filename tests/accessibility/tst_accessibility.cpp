@@ -402,17 +402,33 @@ bool isTextNews(QAccessible::Event type)
            type == QAccessible::TextSelectionChanged;
 }
 
-// The notifications a reader was told of as shown: their descriptions, if they belong to the application.
-QStringList notified;
+// What a reader was told unasked, each as "announcement MESSAGE" (Qt 6.8) or as "notification NAME DESCRIPTION"
+// for a notification of the application that shows.
+QStringList unasked;
 
-void recordNotification(QAccessibleEvent *event)
+void recordNewsUnasked(QAccessibleEvent *event)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement) {
+        unasked.append(QStringLiteral("announcement ") + static_cast<QAccessibleAnnouncementEvent *>(event)->message());
+        return;
+    }
+#endif
     QAccessibleInterface *node = event->accessibleInterface();
     if (event->type() == QAccessible::ObjectShow && node && node->role() == QAccessible::Notification) {
         const bool ofTheApplication = node->parent() && node->parent()->role() == QAccessible::Application;
-        notified.append(ofTheApplication ? node->text(QAccessible::Description) : QStringLiteral("<in the window>"));
+        unasked.append(ofTheApplication ? QStringLiteral("notification ") + node->text(QAccessible::Name) + u' ' +
+                                              node->text(QAccessible::Description)
+                                        : QStringLiteral("notification in the window"));
     }
 }
+
+// How the GPA is told: Qt 6.8 announces it; Qt 6.4 has no announcement.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+const QString gpaNews = QStringLiteral("announcement ");
+#else
+const QString gpaNews = QStringLiteral("notification ");
+#endif
 
 } // namespace
 
@@ -479,17 +495,17 @@ void TstAccessibility::gpaIsToldAfterOk_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("hours");  // typed into c1
-    QTest::addColumn<QString>("told");   // the GPA told, none for no news
-    QTest::newRow("Enter in a field") << "Enter" << "3" << "3.7";
-    QTest::newRow("Alt+O") << "Alt+O" << "3" << "3.7";
-    QTest::newRow("a click on OK") << "click" << "3" << "3.7";
-    QTest::newRow("OK again, the same GPA") << "twice" << "3" << "3.7";
+    QTest::addColumn<QString>("told");   // what a reader is told, none for no news
+    QTest::newRow("Enter in a field") << "Enter" << "3" << "GPA 3.7";
+    QTest::newRow("Alt+O") << "Alt+O" << "3" << "GPA 3.7";
+    QTest::newRow("a click on OK") << "click" << "3" << "GPA 3.7";
+    QTest::newRow("OK again, the same GPA") << "twice" << "3" << "GPA 3.7";
     QTest::newRow("a message instead") << "Enter" << "0" << "";
 }
 
-// After OK the GPA reaches the user wherever the focus is: a notification shows, of the application and not of
-// the window (whose title and captions a reader would read first), described by the GPA. A message is read
-// out by itself.
+// After OK the GPA reaches the user wherever the focus is, once: announced (Qt 6.8), or as a notification that
+// shows, of the application and not of the window (whose title and captions a reader would read first), named
+// GPA and described by the GPA (Qt 6.4). A message is read out by itself.
 void TstAccessibility::gpaIsToldAfterOk()
 {
     QFETCH(QString, how);
@@ -502,8 +518,8 @@ void TstAccessibility::gpaIsToldAfterOk()
     if (how == u"twice") {
         w.key(Qt::Key_Return);
     }
-    notified.clear();
-    QAccessible::installUpdateHandler(recordNotification);
+    unasked.clear();
+    QAccessible::installUpdateHandler(recordNewsUnasked);
     if (how == u"Alt+O") {
         w.key(Qt::Key_O, Qt::AltModifier);
     } else if (how == u"click") {
@@ -512,7 +528,7 @@ void TstAccessibility::gpaIsToldAfterOk()
         w.key(Qt::Key_Return);
     }
     QAccessible::installUpdateHandler(nullptr);
-    QCOMPARE(notified, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(unasked, told.isEmpty() ? QStringList() : QStringList{gpaNews + told});
     QCOMPARE(w.messages.size(), told.isEmpty() ? 1 : 0);
 }
 

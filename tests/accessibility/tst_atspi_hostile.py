@@ -5,8 +5,10 @@ user cannot edit, a write of any size answered, and no command run inside anothe
 
 Usage: tst_atspi_hostile.py PROGRAM, on a desktop of its own (tools/desktop-session): an X server and a session bus.
 """
+import os
 import subprocess
 import sys
+import time
 
 from atspi_client import (APPLICATION, Atspi, Failure, application, children, has, main_window, named, run_program,
                           text, wait_for)
@@ -77,6 +79,51 @@ def check_edits(boxes):
             failures.append(f"{name!r} is {'' if cell else 'not '}announced as editable: {interfaces}")
         if cell and not has(node, Atspi.StateType.READ_ONLY):
             failures.append(f"{name!r} is not announced as read-only")
+    return failures
+
+
+def peak_memory(program):
+    """The program's peak resident memory so far, in bytes."""
+    with open(f"/proc/{program.pid}/status") as status:
+        line = next(line for line in status if line.startswith("VmHWM:"))
+    return int(line.split()[1]) * 1024
+
+
+def paste_cases():
+    """(what, selection_owner's arguments, box, text after): a tool's paste while another program holds the
+    clipboard, answered as the box's own paste is, by a second or so and with no more than the box can take."""
+    return [
+        ("an owner's text", ["text", "B+"], "Grade, course 6", "B+0"),
+        ("an owner that never answers", ["silent"], "Grade, course 4", "0"),
+        ("an owner of 200 MB", ["large", "200000000"], "Grade, course 10", "1230"),
+    ]
+
+
+def check_pastes(boxes, program):
+    failures = []
+    for what, arguments, name, wanted in paste_cases():
+        owner = subprocess.Popen([os.environ["SELECTION_OWNER"], *arguments], stdout=subprocess.PIPE, text=True)
+        try:
+            if owner.stdout.readline().strip() != "ready":
+                failures.append(f"{what}: the clipboard's owner did not start")
+                continue
+            before = peak_memory(program)
+            start = time.monotonic()
+            EDIT.paste_text(boxes[name], 0)
+            took = time.monotonic() - start
+            grown = peak_memory(program) - before
+            shown = text(boxes[name])
+            print(f"  {what}: {name!r} reads {shown!r} after {took:.2f} s, peak memory {grown / 2**20:.0f} MiB more")
+            if shown != wanted:
+                failures.append(f"{what}: {name!r} reads {shown!r}, expected {wanted!r}")
+            # Qt's own paste waits 5 s for each of its three requests, and takes in all the owner sends.
+            if took > 5:
+                failures.append(f"{what}: the paste held the program {took:.1f} s")
+            if grown > 50 * 2**20:
+                failures.append(f"{what}: the paste took {grown / 2**20:.0f} MiB")
+        finally:
+            owner.kill()
+            owner.wait()
     return failures
 
 
@@ -187,6 +234,7 @@ def check(program):
     buttons = named(window, Atspi.Role.PUSH_BUTTON)
     failures = []
     for title, part in [("edits", lambda: check_edits(boxes)),
+                        ("pastes from another program", lambda: check_pastes(boxes, program)),
                         ("commands while the message is open",
                          lambda: check_commands_while_message(app, boxes, buttons, program)),
                         ("large writes", lambda: check_large_writes(boxes, app, program)),

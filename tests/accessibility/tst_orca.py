@@ -18,7 +18,8 @@ from gi.repository import GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HEARING = 10.0  # seconds for Orca to say what a step makes it say; it takes well under one
-UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: ?\{.*\})?$")
+# Orca 43 logs an utterance with its voice, if any, in braces; 48 with its voice or None.
+UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: ?\{.*\}| None)?$")
 
 
 class Orca:
@@ -31,8 +32,9 @@ class Orca:
         self.heard = []
         self._read = 0
         self._partial = ""
-        wait_for("Orca listening to the accessibility bus", lambda: "Starting ATSPI registry" in self._log_text(),
-                 self.process)
+        # "Starting ATSPI registry" (Orca 43), "Starting Atspi main event loop" (48).
+        wait_for("Orca listening to the accessibility bus",
+                 lambda: re.search("Starting ATSPI", self._log_text(), re.IGNORECASE), self.process)
 
     def _log_text(self):
         try:
@@ -64,16 +66,30 @@ class Orca:
                 self.process.wait()
 
 
+class Unsaid(str):
+    """A piece of an expectation that Orca must not have said in the step."""
+
+
 def said_in_order(utterances, expected):
-    """Whether the expected pieces come in these utterances in their order, each in one utterance."""
+    """Whether the expected pieces come in these utterances in their order, one utterance holding one or more of
+    them (Orca 48 says in one what 43 says in two, such as an image's name and its description), and no Unsaid
+    piece comes at all."""
+    heard = " | ".join(utterances)
     at = 0
     for piece in expected:
-        while at < len(utterances) and piece not in utterances[at]:
-            at += 1
-        if at == len(utterances):
+        if isinstance(piece, Unsaid):
+            if piece in heard:
+                return False
+            continue
+        at = heard.find(piece, at)
+        if at < 0:
             return False
-        at += 1
+        at += len(piece)
     return True
+
+
+def expectation(expected):
+    return " ... ".join(f"(no {piece!r})" if isinstance(piece, Unsaid) else piece for piece in expected)
 
 
 def key(name):
@@ -97,8 +113,23 @@ def window_manager():
     return manager
 
 
-def steps():
-    """(what the user does, the keys or text, the box whose text the step waits for, its text, what Orca says)."""
+# How Orca names a push button's role: as AT-SPI names it, "push button" up to at-spi2-core 2.46, "button" since.
+BUTTON = Atspi.role_get_name(Atspi.Role.PUSH_BUTTON)
+
+
+def gpa_news(app):
+    """What Orca says of the GPA that OK shows, as the program's Qt tells it."""
+    qt = tuple(int(part) for part in app.get_toolkit_version().split(".")[:2])
+    if qt >= (6, 8):
+        # An announcement, read out as it is: no notification shows.
+        return [Unsaid("notification"), "GPA 3.471"]
+    # A notification of the application, named GPA and described by the GPA.
+    return ["notification GPA", "3.471"]
+
+
+def steps(gpa):
+    """(what the user does, the keys or text, the box whose text the step waits for, its text, what Orca says);
+    gpa is what Orca says of the GPA after OK."""
     return [
         ("start", [], None, None, ["Grade, course 1 text"]),
         ("type A", ["type:A"], "Grade, course 1", "A", []),
@@ -115,21 +146,21 @@ def steps():
         # Orca says a capital letter by itself.
         ("Shift+Tab back to a grade", ["shift+Tab"], None, None, ["Grade, course 3 text", "B", "selected"]),
         ("Shift+Tab back to hours", ["shift+Tab"], None, None, ["Credit hours, course 2 text", "3 selected"]),
-        ("Enter runs OK where the focus is", ["Return"], "GPA", "3.471", ["GPA", "3.471"]),
-        ("Alt+O", ["alt+o"], None, None, ["OK push button", "GPA", "3.471"]),
-        ("Tab to Reset", ["Tab"], None, None, ["Reset push button"]),
-        ("Tab to Exit", ["Tab"], None, None, ["Exit push button"]),
+        ("Enter runs OK where the focus is", ["Return"], "GPA", "3.471", gpa),
+        ("Alt+O", ["alt+o"], None, None, [f"OK {BUTTON}"] + gpa),
+        ("Tab to Reset", ["Tab"], None, None, [f"Reset {BUTTON}"]),
+        ("Tab to Exit", ["Tab"], None, None, [f"Exit {BUTTON}"]),
         ("Tab to the logo", ["Tab"], None, None, ["Ostrevin logo image"]),
         ("Tab to the grading scale", ["Tab"], None, None, ["Grading System of Ostrevin image", "85 and above"]),
         ("Tab to the total credit hours", ["Tab"], None, None, ["Total credit hours text", "7 selected"]),
         ("Tab to the total grade points", ["Tab"], None, None, ["Total grade points text", "24.3 selected"]),
         ("Tab to the GPA", ["Tab"], None, None, ["GPA text", "3.471 selected"]),
-        ("Shift+Tab back to Reset", ["shift+Tab"] * 6, None, None, ["Reset push button"]),
+        ("Shift+Tab back to Reset", ["shift+Tab"] * 6, None, None, [f"Reset {BUTTON}"]),
         ("Space on Reset", ["space"], "Grade, course 1", "", ["Grade, course 1 text"]),
         ("Tab to the hours", ["Tab"], None, None, ["Credit hours, course 1 text"]),
         ("type x", ["type:x"], "Credit hours, course 1", "x", []),
         ("Enter with bad hours", ["Return"], None, None,
-         ["alert", "Credit hours in row 1 must be one digit from 0 to 9.", "OK push button"]),
+         ["alert", "Credit hours in row 1 must be one digit from 0 to 9.", f"OK {BUTTON}"]),
         ("Enter closes the message", ["Return"], None, None, ["Credit hours, course 1 text", "x"]),
         ("type 0 for x", ["BackSpace", "type:0"], "Credit hours, course 1", "0", []),
         ("Enter with no hours", ["Return"], None, None, ["alert", "Enter Grade and Hours"]),
@@ -142,7 +173,7 @@ def check(program, orca):
     window = main_window(app, program)
     boxes = named(window, Atspi.Role.TEXT)
     failures = []
-    for number, (what, keys, box, wanted, expected) in enumerate(steps()):
+    for number, (what, keys, box, wanted, expected) in enumerate(steps(gpa_news(app))):
         orca.listen()
         before = len(orca.heard) if number else 0  # Orca may have spoken of the new window already
         for k in keys:
@@ -167,8 +198,8 @@ def check(program, orca):
         if said_in_order(heard, expected):
             print(f"  {what}: {shown}")
         else:
-            print(f"  {what}: {shown}   <- expected {' ... '.join(expected)}")
-            failures.append(f"{what}: Orca said {shown!r}, expected {' ... '.join(expected)!r}")
+            print(f"  {what}: {shown}   <- expected {expectation(expected)}")
+            failures.append(f"{what}: Orca said {shown!r}, expected {expectation(expected)!r}")
         if program.poll() is not None:
             failures.append(f"the program ended with code {program.returncode} after {what}")
             break

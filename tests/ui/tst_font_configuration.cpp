@@ -16,10 +16,14 @@
 #include <QTextLayout>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -67,12 +71,23 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// This test program run again with `--report`, in `environment`.
-Report runReport(const QProcessEnvironment &environment)
+// This test program run again with `--report`, in `environment`; in `workingFolder` where one is given, and with
+// every file it writes before QApplication limited to `fileSizeLimit` bytes where that is set.
+Report runReport(const QProcessEnvironment &environment, const QString &workingFolder = {},
+                 std::optional<rlim_t> fileSizeLimit = {})
 {
     QTemporaryDir dir;
     QProcess child;
     child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(workingFolder);
+    if (fileSizeLimit) {
+        // As a full file system refuses a write: it fails (EFBIG), with SIGXFSZ ignored rather than ending the child.
+        child.setChildProcessModifier([limit = *fileSizeLimit] {
+            const rlimit small{limit, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &small);
+            std::signal(SIGXFSZ, SIG_IGN);
+        });
+    }
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--report"), dir.path()});
     if (!child.waitForFinished(60000) || child.exitCode() != 0) {
         qWarning() << "report failed:" << child.readAllStandardError();
@@ -165,6 +180,10 @@ private slots:
     void typefaceInstalledOrRemovedIsSeenAtTheNextStart_data();
     void typefaceInstalledOrRemovedIsSeenAtTheNextStart();
     void nothingKeptOfAFolderChangedWhileItLooked();
+    void startMendsWhatWasPlantedAtTheRecord_data();
+    void startMendsWhatWasPlantedAtTheRecord();
+    void recordWhereTheEnvironmentPutsIt_data();
+    void recordWhereTheEnvironmentPutsIt();
     // Last: the first pasted character that the window's fonts lack brings in the system's configuration.
     void pastedTextFallsBack();
 };
@@ -242,14 +261,15 @@ void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts_data()
 {
     QTest::addColumn<QByteArray>("kept");
     QTest::newRow("first start: nothing kept") << QByteArray();
-    QTest::newRow("a record it cannot read") << QByteArray("font folders 1\nwindow\n\x01\xFF\n");
-    QTest::newRow("a record of an older kind") << QByteArray("font folders 0\nwindow /nowhere\n");
+    QTest::newRow("a record it cannot read") << QByteArray("font folders 2\nwindow\n\x01\xFF\n");
+    QTest::newRow("a record of an older kind") << QByteArray("font folders 1\nwindow /nowhere\n");
     // Of this environment, but with a folder as it was at an earlier start, and no folder of the window's fonts.
-    QTest::newRow("a record that no longer holds") << QByteArray("font folders 1\n%ENVIRONMENT%"
-                                                                 "checked 1 /etc/fonts/conf.d\nwindow /nowhere\n");
+    QTest::newRow("a record that no longer holds") << QByteArray("font folders 2\n%ENVIRONMENT%"
+                                                                 "checked 1 /etc/fonts/conf.d\nfonts 1 /nowhere\n"
+                                                                 "window /nowhere\nend 9\n");
     // The same, for places that the environment no longer names.
-    QTest::newRow("a record of other places") << QByteArray("font folders 1\nenvironment HOME /nowhere\n"
-                                                            "window /nowhere\n");
+    QTest::newRow("a record of other places") << QByteArray("font folders 2\nenvironment HOME /nowhere\n"
+                                                            "fonts 1 /nowhere\nwindow /nowhere\nend 4\n");
 }
 
 // Whatever the user's cache folder holds of earlier starts, the window draws with the same fonts as this
@@ -365,6 +385,165 @@ void TstFontConfiguration::nothingKeptOfAFolderChangedWhileItLooked()
     QVERIFY(QFile::exists(record));
 }
 
+namespace {
+
+// A file as it stands: which file it is and when it was last written; all zero where there is none.
+struct FileStamp {
+    ino_t inode = 0;
+    long long written = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat status {};
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return {};
+    }
+    return {status.st_ino, static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord_data()
+{
+    // What stands at the record's place: made by a shell command in the record's folder, where "precious" and
+    // "missing" name files beside it in the test's folder, and where font-folders already holds the record that a
+    // first start made.
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("fileSystemFull");
+    QTest::addColumn<bool>("mended");  // a record the next start keeps is there afterwards
+    QTest::newRow("a symlink to a file of the user's") << "ln -sf ../precious font-folders" << false << true;
+    QTest::newRow("a dangling symlink") << "ln -sf ../missing font-folders" << false << true;
+    QTest::newRow("a FIFO") << "rm font-folders && mkfifo font-folders" << false << true;
+    QTest::newRow("a symlink to /dev/zero") << "ln -sf /dev/zero font-folders" << false << true;
+    QTest::newRow("a sparse file of 1 GiB") << "truncate -s 1G font-folders" << false << true;
+    QTest::newRow("the record cut before its last line") << "sed -i '$d' font-folders" << false << true;
+    QTest::newRow("the record cut inside its font folders")
+        << "head -c $(($(grep -m1 -b ^fonts font-folders | cut -d: -f1) + 20)) font-folders > cut &&"
+           " mv cut font-folders"
+        << false << true;
+    QTest::newRow("a window folder added that it never checked")
+        << "sed -i '$s|.*|window /nowhere|' font-folders && echo end $(wc -l < font-folders) >> font-folders"
+        << false << true;
+    QTest::newRow("a full file system, a record out of date")
+        << "sed -i 's/^environment HOME .*/environment HOME \\/nowhere/' font-folders" << true << false;
+    QTest::newRow("a full file system, no record") << "rm font-folders" << true << false;
+}
+
+// Whatever was planted at the record's place, the start neither waits on it nor reads it without end, writes
+// through no link and trusts no cut or forged record: the window draws with its own fonts, a sound record replaces
+// what was there, and the next start keeps that one. Where the file system takes no record, the old one stays as
+// it was, or none.
+void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord()
+{
+    QFETCH(QString, plant);
+    QFETCH(bool, fileSystemFull);
+    QFETCH(bool, mended);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("cache/" GPA_PACKAGE));
+    const QString record = folder + QStringLiteral("/font-folders");
+    const QString precious = dir.filePath(QStringLiteral("precious"));
+    {
+        QFile file(precious);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("the user's own words\n") > 0);
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    QVERIFY(!runReport(environment).window.isNull());
+    QVERIFY(QFile::exists(record));
+
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), plant});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+    // Read only where it is a plain file: the test would wait on a FIFO for good.
+    const QByteArray planted = mended ? QByteArray() : contentsOf(record);
+    const QStringList plantedNames = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const FileStamp plantedStamp = stampOf(record);
+
+    const std::optional<rlim_t> limit = fileSystemFull ? std::optional<rlim_t>(0) : std::nullopt;
+    const Report started = runReport(environment, {}, limit);
+    WindowFixture w;
+    const QImage here = windowPixels(w.form);
+    QCOMPARE(started.families, QFontDatabase::families());
+    QCOMPARE(started.window, here);
+    QCOMPARE(contentsOf(precious), QByteArray("the user's own words\n"));
+    struct stat status {};
+    QVERIFY(stat(QFile::encodeName(precious).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
+    if (mended) {
+        QVERIFY(QFileInfo(record).isFile() && !QFileInfo(record).isSymLink());
+        const FileStamp stamp = stampOf(record);
+        QVERIFY(stamp != plantedStamp);
+        QCOMPARE(runReport(environment).window, here);
+        QCOMPARE(stampOf(record), stamp);
+    } else {
+        QCOMPARE(contentsOf(record), planted);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), plantedNames);
+    }
+}
+
+void TstFontConfiguration::recordWhereTheEnvironmentPutsIt_data()
+{
+    // Values with HOME/ and WORK/ for the test's home and working folders; a null value unsets the variable.
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("cacheHome");
+    QTest::addColumn<QString>("record");  // where the record then is, or empty for nowhere
+    QTest::newRow("XDG_CACHE_HOME relative, ignored")
+        << "HOME" << "relcache" << "HOME/.cache/" GPA_PACKAGE "/font-folders";
+    QTest::newRow("XDG_CACHE_HOME empty") << "HOME" << "" << "HOME/.cache/" GPA_PACKAGE "/font-folders";
+    QTest::newRow("no HOME") << QString() << QString() << QString();
+    QTest::newRow("no HOME, XDG_CACHE_HOME relative") << QString() << "relcache" << QString();
+}
+
+// The start works wherever the environment points, and keeps its record only where the XDG rule puts it: never
+// in the working folder, and nowhere without a HOME (not in a /.cache of the file system's root).
+void TstFontConfiguration::recordWhereTheEnvironmentPutsIt()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, cacheHome);
+    QFETCH(QString, record);
+    QTemporaryDir dir;
+    const QString homeFolder = dir.filePath(QStringLiteral("home"));
+    const QString workFolder = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(homeFolder) && QDir().mkpath(workFolder));
+    const auto placed = [&](QString value) {
+        return value.replace(QStringLiteral("HOME"), homeFolder).replace(QStringLiteral("WORK"), workFolder);
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : {std::pair(QStringLiteral("HOME"), home),
+                                      std::pair(QStringLiteral("XDG_CACHE_HOME"), cacheHome)}) {
+        if (value.isNull()) {
+            environment.remove(name);
+        } else {
+            environment.insert(name, placed(value));
+        }
+    }
+    const bool rootCacheBefore = QFile::exists(QStringLiteral("/.cache/" GPA_PACKAGE));
+
+    const Report started = runReport(environment, workFolder);
+    WindowFixture w;
+    QCOMPARE(started.window, windowPixels(w.form));
+    QCOMPARE(QDir(workFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QFile::exists(QStringLiteral("/.cache/" GPA_PACKAGE)), rootCacheBefore);
+    if (record.isEmpty()) {
+        QCOMPARE(QDir(homeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    } else {
+        QVERIFY(QFileInfo(placed(record)).isFile());
+    }
+}
+
 // Characters that no font of the window has, pasted into two boxes: each is drawn from a system font that has
 // it, whichever that is on this machine, and the box shows it as a box laid out afresh would.
 void TstFontConfiguration::pastedTextFallsBack()
@@ -411,6 +590,13 @@ int main(int argc, char *argv[])
         qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     }
     useWindowFontConfiguration();
+    if (report) {
+        // A file size limit that a test set for the record, lifted for the report's own files.
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     QApplication app(argc, argv);
     if (report) {
         return writeReport(QString::fromLocal8Bit(argv[2]));

@@ -988,13 +988,12 @@ void TstForm1::picturesStaySharpWhenScaled()
                      qPrintable(QStringLiteral("%1,%2 is #%3").arg(x).arg(y).arg(pixel, 8, 16, QChar(u'0'))));
         }
     }
-    const QImage drawn = drawGradingScale(factor, QString::fromUtf16(gradingScaleFamily), table.height());
-    QCOMPARE(table, drawn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
-    if (factor == 2) {
-        QImage builtIn(QStringLiteral(IMAGES_DIR "/scale@2x.png"));
-        builtIn.setDevicePixelRatio(1);
-        QCOMPARE(table, builtIn.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
-    }
+    // At ratio 2 that is the built-in image; at the others the table as this machine's serif and rasteriser draw
+    // it, which may differ from the built-in images in a few pixels of each letter.
+    QImage expected = factor == 2 ? QImage(QStringLiteral(IMAGES_DIR "/scale@2x.png"))
+                                  : drawGradingScale(factor, QString::fromUtf16(gradingScaleFamily), table.height());
+    expected.setDevicePixelRatio(1);
+    QCOMPARE(table, expected.copy(QRect(QPoint(), table.size())).convertToFormat(QImage::Format_RGB32));
 
     // Every rule at its scaled place, all equally thick, and no other line solid from edge to edge.
     QCOMPARE(solidLines(table, Qt::Vertical), ruleLines(e->columns, e->rule));
@@ -1197,7 +1196,11 @@ const Placement placements[] = {
     {{1600, 1200}, 1, {237, 272}, {237, 272}},  // the design's place: the window fits there
     {{1024, 600}, 1, {207, 135}, {207, 135}},   // moved left and up to the screen's right and bottom edges
     {{800, 600}, 1, {0, 135}, {0, 135}},        // narrower than the window: its left part, entry fields and buttons
-    {{1280, 800}, 1.5, {36, 68}, {54, 102}},    // 853 x 533 device-independent pixels
+    {{1280, 800}, 1.5, {35, 67}, {53, 101}},    // 853 x 533 device-independent pixels, which might be 1279 x 799
+                                                 // device pixels: a pixel short of the edges, never past them
+    {{1366, 768}, 1.5, {93, 46}, {140, 69}},    // 911 x 512: Qt's rounding would put the right and bottom edges
+                                                 // one device pixel past the screen's
+    {{1701, 1001}, 2, {33, 35}, {66, 70}},      // 851 x 501, rounded up: twice that is one past the screen's edges
 };
 
 } // namespace
@@ -1207,7 +1210,10 @@ void TstForm1::placedOnItsScreen()
 {
     Window w;
     const QScreen *screen = w.form.screen();
-    const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+    // The X screen's own size: Qt's, in device-independent pixels, is rounded.
+    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const QSize size(root->width_in_pixels, root->height_in_pixels);
     const auto *p = std::find_if(std::begin(placements), std::end(placements), [&](const Placement &p) {
         return p.screen == size && p.factor == screen->devicePixelRatio();
     });
@@ -1216,7 +1222,6 @@ void TstForm1::placedOnItsScreen()
     }
     QCOMPARE(w.form.geometry(), QRect(p->place, QSize(817, 465)));
     // Where the X server shows it: with no window manager, the window is a child of the root window.
-    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(w.form.winId())), nullptr);
     QVERIFY(geometry);

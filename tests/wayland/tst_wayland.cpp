@@ -4,8 +4,25 @@
 #include "tests/support/window_fixture.h"
 
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+
+namespace {
+
+// Counts the frames Qt is asked to draw for a window: on Wayland, each once the compositor has shown the last.
+class FrameCounter final : public QObject {
+public:
+    explicit FrameCounter(QWindow *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::UpdateRequest;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
 
 class TstWayland : public QObject {
     Q_OBJECT
@@ -38,9 +55,10 @@ private slots:
         QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.471"));
     }
 
-    // What the title bar's buttons ask of the window, as they ask it. Before the program dropped them,
-    // maximise ended it (weston closes the connection: the surface cannot take the maximised size) and
-    // minimise left it mapped nowhere.
+    // What the title bar's buttons ask of the window, as they ask it. Weston grants maximise and full screen and
+    // ends the connection of a client that then commits another size. The window survives in the same surface:
+    // it is never hidden and mapped afresh, so the focused box keeps its text and cursor with nothing selected,
+    // and the next key goes on from there. Minimise is the compositor's.
     void titleBarRequestsKeepTheWindow_data()
     {
         QTest::addColumn<Qt::WindowState>("state");
@@ -54,22 +72,26 @@ private slots:
         WindowFixture window;
         // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
         QTRY_VERIFY(window.form.isActiveWindow());
-        keepWindowReachable(&window.form);
-        window.fill(QStringLiteral("tbx1"), QStringLiteral("B+"));
+        prepareForDesktop(&window.form);
         window.fill(QStringLiteral("c1"), QStringLiteral("3"));
+        window.fill(QStringLiteral("tbx1"), QStringLiteral("B"));
         QWindow *handle = window.form.windowHandle();
+        QSignalSpy visibility(handle, &QWindow::visibleChanged);
         handle->setWindowStates(state);
-        // Shown again in its normal state, with a frame from the compositor (a fresh surface) to show it in.
-        QTRY_VERIFY(handle->isExposed() && handle->windowStates() == Qt::WindowNoState && window.form.isVisible());
-        QTRY_VERIFY(window.form.isActiveWindow());
-        // A compositor that objects to a surface says so at its next commit and ends the connection: the
-        // window takes a new frame and stays shown.
-        window.form.repaint();
-        QTRY_VERIFY(handle->isExposed() && window.form.isVisible());
-        QCOMPARE(handle->size(), QSize(817, 465));
+        // Settled: of its fixed size again, or of the size of the state the compositor holds it in.
+        QTRY_VERIFY(window.form.maximumSize() == QSize(817, 465) || handle->size() != QSize(817, 465));
+        if (state != Qt::WindowMinimized) {
+            // A compositor that objects to a commit ends the connection; a frame shown after one means it took it.
+            FrameCounter frames(handle);
+            handle->requestUpdate();
+            QTRY_VERIFY(frames.count > 0);
+        }
+        QVERIFY(visibility.isEmpty());
+        QVERIFY(window.form.isVisible());
+        QCOMPARE(window.focus(), QStringLiteral("tbx1"));
+        QVERIFY(!window.box(QStringLiteral("tbx1"))->hasSelectedText());
+        window.type(QStringLiteral("+"));
         QCOMPARE(window.text(QStringLiteral("tbx1")), QStringLiteral("B+"));
-        QTRY_COMPARE(window.focus(), QStringLiteral("c1"));  // given back once the window is active again
-        QCOMPARE(window.text(QStringLiteral("c1")), QStringLiteral("3"));
         window.click(QStringLiteral("btn_ok"));
         QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.4"));
     }
