@@ -17,8 +17,8 @@ public:
 
 void countAllocations(benchmark::State &run, long before)
 {
-    run.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocationCount() - before) /
-                                                     static_cast<double>(run.iterations()));
+    run.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(allocationCount() - before) / static_cast<double>(run.iterations()));
 }
 
 void fillWorkedExample(CalculatorState &state)

@@ -19,8 +19,9 @@ void checkNumberText(double value)
         return;
     }
     require(isPlainNumber(text), "numberText writes a plain number");
-    require(text.view().back() != u'.' && (text.view().size() == 1 || text.view().back() != u'0'
-                                           || text.view().find(u'.') == std::u16string_view::npos),
+    require(text.view().back() != u'.'
+                && (text.view().size() == 1 || text.view().back() != u'0'
+                    || text.view().find(u'.') == std::u16string_view::npos),
             "numberText drops trailing zeros and a trailing full stop");
     require(isPlainNumber(text.view().substr(0, 5)), "numberText cut to a cell is still a number");
     // 15 significant digits survive a reading and a second writing; near the largest double the

@@ -2,8 +2,8 @@
 //
 // Input, read from the front: an operation byte, a field byte, and for a text its length byte and units.
 // A unit byte below 0x80 is that ASCII character; any other is followed by the unit's two bytes.
-#include "tests/support/fake_view.h"
 #include "fuzz_checks.h"
+#include "tests/support/fake_view.h"
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
@@ -94,7 +94,8 @@ void checkCalculate(const CalculatorState &before, const CalculatorState &state,
         require(state.text(FieldId::tbx_ch) == u"0", "the total credit hours are 0");
         require(state.text(FieldId::tbx_gpa) == before.text(FieldId::tbx_gpa), "the GPA is kept");
         for (const FieldId field : allFields) {
-            require(!rowField(field) || state.text(field) == u"0" || (field == FieldId::tbx1 && state.text(field).empty()),
+            require(!rowField(field) || state.text(field) == u"0"
+                        || (field == FieldId::tbx1 && state.text(field).empty()),
                     "the sheet is cleared");
         }
         require(!state.resultsVisible(), "the result group is hidden");
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Input input(data, size);
     CalculatorState state;
     FakeView view(state, FieldId::tbx1);
-    moveFocus(state, std::nullopt, FieldId::tbx1);  // the first focus at start-up
+    moveFocus(state, std::nullopt, FieldId::tbx1); // the first focus at start-up
 
     while (!input.empty()) {
         const auto operation = static_cast<Operation>(input.byte() % operationCount);
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (const FieldId other : allFields) {
                 require(before.text(other) == state.text(other), "Exit writes no field");
             }
-            return 0;  // no event comes after the end
+            return 0; // no event comes after the end
         }
 
         require(view.endCount == 0, "only Exit ends the program");

@@ -7,12 +7,14 @@
 #include <string_view>
 
 // One value per text field, named after the control that shows it.
+// clang-format off: a column of the window a line
 enum class FieldId : std::uint8_t {
     tbx1, tbx2, tbx3, tbx4, tbx5, tbx6, tbx7, tbx8, tbx9, tbx10,
     c1, c2, c3, c4, c5, c6, c7, c8, c9, c10,
     t1, t2, t3, t4, t5, t6, t7, t8, t9, t10,
     tbx_ch, tbx_gp, tbx_gpa,
 };
+// clang-format on
 
 inline constexpr std::size_t fieldCount = 33;
 inline constexpr int rowCount = 10;
@@ -67,11 +69,13 @@ constexpr std::size_t fieldLimit(FieldId field)
 // The name of the field, which is also the name of its control.
 constexpr std::string_view fieldName(FieldId field)
 {
+    // clang-format off: as the fields above
     constexpr std::array<std::string_view, fieldCount> names{
         "tbx1", "tbx2", "tbx3", "tbx4", "tbx5", "tbx6", "tbx7", "tbx8", "tbx9", "tbx10",
         "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10",
         "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9", "t10",
         "tbx_ch", "tbx_gp", "tbx_gpa",
     };
+    // clang-format on
     return names[fieldIndex(field)];
 }

@@ -105,11 +105,9 @@ NumberText numberText(double value)
         // "-d.dddddddddddddde-ddd": the decimal exponent once the value is rounded to 15 significant digits,
         // a carry into a new digit included.
         std::array<char, 32> scientific{};
-        const char *const scientificEnd =
-            std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
-                          std::chars_format::scientific, 14)
-                .ptr;
-        const std::string_view rounded(scientific.data(), static_cast<std::size_t>(scientificEnd - scientific.data()));
+        const std::to_chars_result written = std::to_chars(scientific.data(), scientific.data() + scientific.size(),
+                                                           value, std::chars_format::scientific, 14);
+        const std::string_view rounded(scientific.data(), static_cast<std::size_t>(written.ptr - scientific.data()));
         const std::size_t e = rounded.find('e');
         int exponent = 0;
         std::from_chars(rounded.data() + e + (rounded[e + 1] == '+' ? 2 : 1), rounded.data() + rounded.size(),

@@ -37,7 +37,9 @@ struct Options {
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: first_frame [-v] [--settle-ms N] [--timeout-ms N] [--env NAME=VALUE]... -- PROGRAM [ARGS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: first_frame [-v] [--settle-ms N] [--timeout-ms N] [--env NAME=VALUE]... -- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 

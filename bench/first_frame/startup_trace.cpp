@@ -29,8 +29,8 @@ void record(const char *name, Nanoseconds time, const char *format = nullptr, ..
         line[length++] = ' ';
         va_list args;
         va_start(args, format);
-        const int detail = std::vsnprintf(line + length, sizeof line - static_cast<std::size_t>(length) - 1,
-                                          format, args);
+        const int detail =
+            std::vsnprintf(line + length, sizeof line - static_cast<std::size_t>(length) - 1, format, args);
         va_end(args);
         if (detail > 0) {
             length = std::min(length + detail, static_cast<int>(sizeof line) - 2);
@@ -97,8 +97,8 @@ Function *real(Function *&cache, const char *name, const char *library = nullptr
 }
 
 // Forwards a call to the next definition of the same name.
-#define FORWARD(name, ...)                                                                                        \
-    static decltype(&name) next_##name = nullptr;                                                              \
+#define FORWARD(name, ...)                                                                                             \
+    static decltype(&name) next_##name = nullptr;                                                                      \
     return real(next_##name, #name)(__VA_ARGS__)
 
 std::atomic<int> puts{0};
@@ -144,8 +144,8 @@ __attribute__((constructor)) void openTrace()
 extern "C" {
 
 // The program's own start: its libraries are loaded, relocated and initialised; main is next.
-int __libc_start_main(Main *mainFunction, int argc, char **argv, void (*init)(), void (*fini)(),
-                      void (*rtldFini)(), void *stackEnd)
+int __libc_start_main(Main *mainFunction, int argc, char **argv, void (*init)(), void (*fini)(), void (*rtldFini)(),
+                      void *stackEnd)
 {
     record("libc_start_main", now());
     programMain = mainFunction;
@@ -259,8 +259,9 @@ XcbCookie xcb_shm_put_image(void *c, std::uint32_t drawable, std::uint32_t gc, s
 {
     recordPut("xcb_shm_put_image", drawable, width, height);
     static decltype(&xcb_shm_put_image) next = nullptr;
-    return real(next, "xcb_shm_put_image", "libxcb-shm.so.0")(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, width, height, dstX, dstY,
-            depth, format, sendEvent, segment, offset);
+    return real(next, "xcb_shm_put_image", "libxcb-shm.so.0")(c, drawable, gc, totalWidth, totalHeight, srcX, srcY,
+                                                              width, height, dstX, dstY, depth, format, sendEvent,
+                                                              segment, offset);
 }
 
 XcbCookie xcb_put_image(void *c, std::uint8_t format, std::uint32_t drawable, std::uint32_t gc, std::uint16_t width,
@@ -271,9 +272,9 @@ XcbCookie xcb_put_image(void *c, std::uint8_t format, std::uint32_t drawable, st
     FORWARD(xcb_put_image, c, format, drawable, gc, width, height, dstX, dstY, leftPad, depth, length, data);
 }
 
-XcbCookie xcb_copy_area(void *c, std::uint32_t source, std::uint32_t destination, std::uint32_t gc,
-                        std::int16_t srcX, std::int16_t srcY, std::int16_t dstX, std::int16_t dstY,
-                        std::uint16_t width, std::uint16_t height)
+XcbCookie xcb_copy_area(void *c, std::uint32_t source, std::uint32_t destination, std::uint32_t gc, std::int16_t srcX,
+                        std::int16_t srcY, std::int16_t dstX, std::int16_t dstY, std::uint16_t width,
+                        std::uint16_t height)
 {
     recordPut("xcb_copy_area", destination, width, height);
     FORWARD(xcb_copy_area, c, source, destination, gc, srcX, srcY, dstX, dstY, width, height);

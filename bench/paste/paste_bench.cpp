@@ -23,9 +23,7 @@ public:
     Stall()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_last.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_last.restart()); });
         m_last.start();
         m_timer.start();
     }
@@ -93,8 +91,8 @@ Result run(const Case &c)
     if (c.action == Action::Drop) {
         const QPoint at = box->mapToGlobal(box->rect().center());
         arguments = QStringList{QStringLiteral("--drop"), QString::number(form.winId()), QString::number(at.x()),
-                                QString::number(at.y())} +
-                    arguments;
+                                QString::number(at.y())}
+            + arguments;
     }
     // From before the other program starts: a drop comes as soon as the window has answered its drag.
     QApplication::processEvents();

@@ -60,7 +60,7 @@ void BM_OkOnTenLetterGrades(benchmark::State &run)
         for (QDeadlineTimer deadline(5000); gpa->text().isEmpty() && !deadline.hasExpired();) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         }
-        QApplication::processEvents();  // the repaint of every changed box, flushed to the display
+        QApplication::processEvents(); // the repaint of every changed box, flushed to the display
         if (gpa->text().isEmpty()) {
             run.SkipWithError("OK wrote no GPA");
             return;
@@ -73,7 +73,7 @@ BENCHMARK(BM_OkOnTenLetterGrades)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char *argv[])
 {
-    Application app(argc, argv);  // the program's own, which passes keys as the program does
+    Application app(argc, argv); // the program's own, which passes keys as the program does
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

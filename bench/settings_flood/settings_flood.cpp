@@ -100,8 +100,8 @@ int main(int argc, char *argv[])
         // The server takes each before the next, as a manager that waits for its requests would.
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::duration<double>(seconds)));
+    std::this_thread::sleep_until(
+        start + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
     std::cout << "done" << std::endl;
     xcb_disconnect(connection);
     return 0;

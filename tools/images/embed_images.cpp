@@ -78,7 +78,9 @@ int main(int argc, char *argv[])
                        .arg(QString::fromLatin1(formatName(image.format())), colours)
                        .arg(image.devicePixelRatio());
     }
-    out << "const EmbeddedImage images[] = {\n" << entries.join(QString()) << "};\n\n"
+    out << "const EmbeddedImage images[] = {\n"
+        << entries.join(QString())
+        << "};\n\n"
            "} // namespace\n\n"
            "const std::span<const EmbeddedImage> embeddedImages = images;\n";
     out.flush();

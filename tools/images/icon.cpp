@@ -53,7 +53,7 @@ std::optional<QPainterPath> parsePathData(const QString &data)
             if (command.toUpper() == u'M') {
                 path.moveTo(current);
                 start = current;
-                command = relative ? u'l' : u'L';   // further pairs are lines
+                command = relative ? u'l' : u'L'; // further pairs are lines
             } else {
                 path.lineTo(current);
             }
@@ -118,8 +118,8 @@ QImage renderIcon(const QString &svgPath, int size)
         if (name == u"rect") {
             QPainterPath path;
             const qreal rx = number(attributes, u"rx"_qs);
-            path.addRoundedRect(number(attributes, u"x"_qs), number(attributes, u"y"_qs), number(attributes, u"width"_qs),
-                                number(attributes, u"height"_qs), rx,
+            path.addRoundedRect(number(attributes, u"x"_qs), number(attributes, u"y"_qs),
+                                number(attributes, u"width"_qs), number(attributes, u"height"_qs), rx,
                                 attributes.hasAttribute(u"ry"_qs) ? number(attributes, u"ry"_qs) : rx);
             shapes.append(Shape{path, QColor(attributes.value(u"fill"_qs).toString())});
         } else if (name == u"path") {

@@ -44,7 +44,7 @@ QImage withExactPalette(const QImage &image)
 bool savePng(const QImage &image, const QString &path)
 {
     QImageWriter writer(path, "png");
-    writer.setCompression(100);   // per cent of the most zlib does
+    writer.setCompression(100); // per cent of the most zlib does
     if (!writer.write(withExactPalette(image))) {
         qWarning("Cannot write %s: %s", qPrintable(path), qPrintable(writer.errorString()));
         return false;
