@@ -1,13 +1,14 @@
 // The calculator's entry point: the command line, a display to open on, the fonts, then one window and its
 // event loop.
-#include "ui/application.h"
-#include "ui/command_line.h"
-#include "ui/desktop_integration.h"
-#include "ui/desktop_settings.h"
-#include "ui/font_configuration.h"
+#include "ui/accessibility/application.h"
+#include "ui/application_set_up.h"
 #include "ui/form1.h"
-#include "ui/scale_bounds.h"
-#include "ui/session_services.h"
+#include "ui/platform/command_line.h"
+#include "ui/platform/desktop_integration.h"
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/font_configuration.h"
+#include "ui/platform/scale_bounds.h"
+#include "ui/platform/session_services.h"
 
 #include <QApplication>
 
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     followDesktopTimings();
     followSessionEnd();
     const auto settingsWatch = watchDesktopSettings(client);
+    const ApplicationSetUp setUp;
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
     prepareForDesktop(&window);

@@ -4,6 +4,7 @@
 #include "ui/images/embedded_images.h"
 #include "ui/images/grading_scale.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -84,4 +85,11 @@ void PictureBox::paintEvent(QPaintEvent *event)
     painter.setWorldTransform(toDevice.inverted());
     painter.setClipRect(inner);
     painter.drawPixmap(inner.topLeft(), m_pixmap);
+}
+
+QAccessibleInterface *PictureBox::accessible(const QString &className, QObject *object)
+{
+    auto *picture = className == QLatin1StringView(staticMetaObject.className()) ? qobject_cast<PictureBox *>(object)
+                                                                                  : nullptr;
+    return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
 }

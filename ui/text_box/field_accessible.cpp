@@ -1,5 +1,5 @@
 // A text box for assistive tools: its text read whole, and written only through the box's own editing.
-#include "ui/field_accessible.h"
+#include "ui/text_box/field_accessible.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

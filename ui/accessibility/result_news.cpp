@@ -1,6 +1,6 @@
 // The GPA told to assistive tools: an announcement of the window (Qt 6.8), or a notification of the application,
 // an accessible object shown anew after each calculation (Qt 6.4).
-#include "ui/result_news.h"
+#include "ui/accessibility/result_news.h"
 
 #include <QAccessible>
 

@@ -1,5 +1,5 @@
 // The calls Qt's AT-SPI adaptor serves, each with the arguments it reads, and the check of a call against them.
-#include "ui/atspi_calls.h"
+#include "ui/accessibility/atspi_calls.h"
 
 #include <QDBusMessage>
 #include <QLatin1StringView>

@@ -1,8 +1,8 @@
 // What the program takes from the desktop's settings: the user's timings, not the desktop's look, and changes of
 // them while it runs only where they are sane.
-#include "ui/desktop_settings.h"
-#include "ui/scale_bounds.h"
-#include "ui/x11_atoms.h"
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/scale_bounds.h"
+#include "ui/platform/x11_atoms.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

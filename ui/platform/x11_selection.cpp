@@ -1,7 +1,7 @@
 // An X11 selection's text fetched by a client of the program's own: one connection, one window, one transfer.
-#include "ui/x11_selection.h"
+#include "ui/platform/x11_selection.h"
 
-#include "ui/x11_atoms.h"
+#include "ui/platform/x11_atoms.h"
 
 #include <QGuiApplication>
 

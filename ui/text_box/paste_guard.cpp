@@ -1,8 +1,8 @@
 // The text boxes' own way to another program's text: the keys, the middle button, the menu and drops.
-#include "ui/paste_guard.h"
+#include "ui/text_box/paste_guard.h"
 
-#include "ui/x11_atoms.h"
-#include "ui/x11_selection.h"
+#include "ui/platform/x11_atoms.h"
+#include "ui/platform/x11_selection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAccessible>

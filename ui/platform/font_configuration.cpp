@@ -1,7 +1,7 @@
 // The program's own fontconfig configuration: the window's families only, with the system's rendering rules.
-#include "ui/font_configuration.h"
+#include "ui/platform/font_configuration.h"
 
-#include "ui/font_record.h"
+#include "ui/platform/font_record.h"
 
 #include <QCoreApplication>
 #include <QEvent>

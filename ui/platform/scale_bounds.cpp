@@ -1,5 +1,5 @@
 // The window's scale kept within bounds: a scale that is none dropped, one too large refused or lowered.
-#include "ui/scale_bounds.h"
+#include "ui/platform/scale_bounds.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The session manager only where one is there, the input method only where it adds something, and the session's end.
-#include "ui/session_services.h"
+#include "ui/platform/session_services.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The font-folder record: its place, its lines, and a reading and writing that nothing planted there can misuse.
-#include "ui/font_record.h"
+#include "ui/platform/font_record.h"
 
 #include <QByteArray>
 #include <QList>

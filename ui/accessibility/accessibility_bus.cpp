@@ -1,8 +1,8 @@
 // A filter in front of Qt's AT-SPI adaptor on the accessibility bus, for the calls Qt would answer unsafely.
-#include "ui/accessibility_bus.h"
+#include "ui/accessibility/accessibility_bus.h"
 
-#include "ui/atspi_calls.h"
-#include "ui/x11_selection.h"
+#include "ui/accessibility/atspi_calls.h"
+#include "ui/platform/x11_selection.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ void answer(const QDBusConnection &connection, const QDBusMessage &message, cons
 }
 
 // Qt's adaptor reads each call's arguments by position, unchecked, so a call with too few of them crashes it; a
-// call goes on to it only with the arguments it reads (ui/atspi_calls.cpp), and otherwise has an error for an
+// call goes on to it only with the arguments it reads (atspi_calls.cpp), and otherwise has an error for an
 // answer. What it would still do wrong with well-formed ones is done here instead:
 // - InsertText resizes the text to the length the tool gives, so a length past the text's end brings in
 //   uninitialised memory and a huge one allocates gigabytes before the object is asked; and for an object that
@@ -194,7 +194,7 @@ private:
 
 class BusGuard final : public QObject, public QAccessible::ActivationObserver {
 public:
-    explicit BusGuard(QObject *owner) : QObject(owner)
+    BusGuard()
     {
         QAccessible::installActivationObserver(this);
         standInFrontLater();
@@ -203,7 +203,7 @@ public:
     ~BusGuard() override
     {
         QAccessible::removeActivationObserver(this);
-        // Qt's adaptor answers again, for a window made after this one.
+        // Qt's adaptor answers again once the guard has gone.
         if (m_filter && m_adaptor) {
             QDBusConnection bus(connectionName);
             bus.unregisterObject(accessiblePath);
@@ -256,7 +256,7 @@ private:
 
 } // namespace
 
-void guardAccessibilityBus(QObject *owner)
+std::unique_ptr<QObject> guardAccessibilityBus()
 {
-    new BusGuard(owner);
+    return std::make_unique<BusGuard>();
 }

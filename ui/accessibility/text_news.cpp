@@ -1,5 +1,5 @@
 // Text and caret news held back while a box gains the focus, until Qt has told assistive tools of the focus.
-#include "ui/focus_announcement.h"
+#include "ui/accessibility/text_news.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

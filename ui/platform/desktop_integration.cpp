@@ -1,7 +1,7 @@
 // How the program meets the desktop it runs on: the platform it opens, a start that fails in one line, and the
 // window kept whole in a Wayland compositor.
-#include "ui/desktop_integration.h"
-#include "ui/desktop_settings.h"
+#include "ui/platform/desktop_integration.h"
+#include "ui/platform/desktop_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // Key presses past Qt's wait for the accessibility registry, while the registry has no tool that listens to keys.
-#include "ui/application.h"
+#include "ui/accessibility/application.h"
 
 #include <QAccessible>
 #include <QDBusArgument>
