@@ -6,11 +6,11 @@
 #include "ui/platform/command_line.h"
 #include "ui/platform/desktop_integration.h"
 #include "ui/platform/desktop_settings.h"
-#include "ui/platform/font_configuration.h"
 #include "ui/platform/platform_choice.h"
 #include "ui/platform/platform_start.h"
 #include "ui/platform/scale_bounds.h"
 #include "ui/platform/session_services.h"
+#include "ui/window_font.h"
 
 #include <QApplication>
 

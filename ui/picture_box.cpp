@@ -2,12 +2,20 @@
 #include "ui/picture_box.h"
 
 #include "ui/images/embedded_images.h"
+#include "ui/form1_layout.h"
 #include "ui/images/grading_scale.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
+#include <string_view>
+
+// The built-in images' serif is the one the window keeps.
+static_assert([] {
+    const std::u16string_view images(gradingScaleFamily);
+    return std::equal(images.begin(), images.end(), windowFamilies.serif.begin(), windowFamilies.serif.end());
+}());
 
 namespace {
 

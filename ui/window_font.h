@@ -1,4 +1,4 @@
-// The fonts of the window's tables as Qt fonts.
+// The window's families: the program's font configuration of them, and the fonts of the window's tables.
 #pragma once
 
 #include "ui/form1_layout.h"
@@ -12,3 +12,6 @@
 // 96 dpi, in pixels: the layout is in pixels too, so text keeps its room whatever font DPI the desktop sets
 // (Xft.dpi, QT_FONT_DPI) apart from its scale.
 QFont windowFont(FontStyle style, const QStringList &installedFamilies);
+
+// The program's own font configuration, of the window's families; before QApplication (useFontConfiguration).
+void useWindowFontConfiguration();

@@ -2,6 +2,7 @@
 #include "ui/text_box/field_box.h"
 
 #include "ui/text_box/field_accessible.h"
+#include "ui/text_box/font_fallback.h"
 #include "ui/text_box/paste_guard.h"
 
 #include <QValidator>
@@ -37,6 +38,7 @@ FieldBox::FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(
     setMaxLength(static_cast<int>(fieldLimit(field)));
     setValidator(new WholeCharacters(this));
     guardPastes(this);
+    followFallbackFonts(this);
 }
 
 // Qt asks a factory with each class name of the object's, from its own type up, so a FieldBox is met by its own

@@ -8,7 +8,8 @@
 class QAccessibleInterface;
 
 // A text box of one field: cut at the field's limit, between whole characters; another program's text pasted and
-// dropped within a second (guardPastes); read and written by assistive tools through FieldAccessible.
+// dropped within a second (guardPastes); a character the window's fonts lack drawn from another installed font
+// (followFallbackFonts); read and written by assistive tools through FieldAccessible.
 class FieldBox final : public QLineEdit {
     Q_OBJECT
 
