@@ -10,6 +10,8 @@
 #include "ui/platform/platform_start.h"
 #include "ui/platform/scale_bounds.h"
 #include "ui/platform/session_services.h"
+#include "ui/platform/x11_display.h"
+#include "ui/program_names.h"
 #include "ui/window_font.h"
 
 #include <QApplication>
@@ -41,7 +43,8 @@ int main(int argc, char *argv[])
     if (commandLine.exitStatus) {
         return *commandLine.exitStatus;
     }
-    if (const QString problem = choosePlatform(commandLine.platform, commandLine.display); !problem.isEmpty()) {
+    nameX11Display(commandLine.display);
+    if (const QString problem = choosePlatform(commandLine.platform); !problem.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", GPA_PACKAGE, qPrintable(problem));
         return 1;
     }
@@ -57,7 +60,7 @@ int main(int argc, char *argv[])
 
     const QSize client(pixels(form1Window.width), pixels(form1Window.height));
     ScaleBounds scale(GPA_PACKAGE, argv, client);
-    PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
+    PlatformStart start(GPA_PACKAGE, commandLine.platform);
     Application app(argc, argv);
     start.finish();
     scale.keepWithin();

@@ -3,6 +3,7 @@
 #include "ui/platform/desktop_settings.h"
 #include "ui/platform/scale_bounds.h"
 #include "ui/platform/x11_atoms.h"
+#include "ui/platform/x11_display.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -92,18 +93,11 @@ Settings readSettings(const std::uint8_t *data, std::size_t size)
     return settings;
 }
 
-// The screen of the display that Qt opened, by DISPLAY.
+// The screen of the display that Qt opened.
 int displayScreen()
 {
-    int screen = 0;
-    if (const char *display = std::getenv("DISPLAY"); display) {
-        char *host = nullptr;
-        int number = 0;
-        if (xcb_parse_display(display, &host, &number, &screen)) {
-            std::free(host);
-        }
-    }
-    return screen;
+    const std::optional<X11DisplayParts> parts = x11DisplayParts();
+    return parts ? parts->screen : 0;
 }
 
 // The window of the desktop's settings manager for the screen and the atom of its settings property; none where

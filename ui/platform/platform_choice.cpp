@@ -3,6 +3,7 @@
 
 #include "ui/platform/desktop_settings.h"
 #include "ui/platform/wayland_probe.h"
+#include "ui/platform/x11_display.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,34 +43,16 @@ bool socketAnswers(const QByteArray &path, bool abstract)
     return answers;
 }
 
-// The display number of a display on this machine (":0", ":1.0", "unix:2"), or nothing for another host's.
-std::optional<int> localDisplayNumber(const QString &display)
-{
-    QStringView rest(display);
-    if (rest.startsWith(u"unix:")) {
-        rest = rest.sliced(4);
-    }
-    if (!rest.startsWith(u':')) {
-        return std::nullopt;
-    }
-    rest = rest.sliced(1);
-    if (const qsizetype screen = rest.indexOf(u'.'); screen >= 0) {
-        rest.truncate(screen);
-    }
-    bool ok = false;
-    const int number = rest.toInt(&ok);
-    return ok ? std::optional(number) : std::nullopt;
-}
-
 // A local X server is asked only whether its socket takes a connection (where libxcb would connect, abstract
 // first): a fraction of what opening an X connection costs at every start. Another host's display is opened.
-bool xServerAnswers(const QString &display)
+bool xServerAnswers()
 {
-    if (const std::optional<int> number = localDisplayNumber(display)) {
-        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(*number);
+    const std::optional<X11DisplayParts> parts = x11DisplayParts();
+    if (parts && (parts->host.empty() || parts->host == "unix")) {
+        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(parts->number);
         return socketAnswers(path, true) || socketAnswers(path, false);
     }
-    const QByteArray name = display.toLocal8Bit();
+    const QByteArray name = x11DisplayName().toLocal8Bit();
     xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
     const bool answers = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
@@ -123,9 +106,9 @@ void avoidTextInputWithoutSeat(std::optional<WaylandCompositor> compositor)
 #endif
 
 // The font DPI that the X side's clients draw at, as Qt's X11 platform takes it.
-double xSideDpi(const QString &display)
+double xSideDpi()
 {
-    const QByteArray name = display.toLocal8Bit();
+    const QByteArray name = x11DisplayName().toLocal8Bit();
     int screen = 0;
     xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
     const double dpi = xcb_connection_has_error(connection) == 0 ? desktopFontDpi(connection, screen) : 96;
@@ -140,7 +123,7 @@ QStringList platformPlugins();
 // side's font DPI does not scale X clients to it (GNOME's integer scaling does: its Xwayland draws at the output's
 // density, and the settings daemon publishes the DPI to match). Only then is the X server asked, and only where
 // Qt has its Wayland platform.
-bool sharperOnWayland(const QString &display, std::optional<WaylandCompositor> &compositor)
+bool sharperOnWayland(std::optional<WaylandCompositor> &compositor)
 {
     if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty() || !waylandAnswers()) {
         return false;
@@ -149,20 +132,15 @@ bool sharperOnWayland(const QString &display, std::optional<WaylandCompositor> &
     if (!compositor || compositor->scale <= 1) {
         return false;
     }
-    if (std::abs(xSideDpi(display) / 96 - compositor->scale) < 0.05) {
+    if (std::abs(xSideDpi() / 96 - compositor->scale) < 0.05) {
         return false;
     }
     return platformPlugins().contains(QStringLiteral("wayland"));
 }
 
-QString xDisplayName(const QString &requestedDisplay)
+QString noX()
 {
-    return requestedDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : requestedDisplay;
-}
-
-QString noX(const QString &requestedDisplay)
-{
-    const QString display = xDisplayName(requestedDisplay);
+    const QString display = x11DisplayName();
     return display.isEmpty() ? QStringLiteral("no X display is set (DISPLAY is empty)")
                              : QStringLiteral("cannot open the X display '%1'").arg(display);
 }
@@ -199,7 +177,7 @@ QStringList platformPlugins()
 
 } // namespace
 
-QString choosePlatform(const QString &requestedPlatform, const QString &requestedDisplay)
+QString choosePlatform(const QString &requestedPlatform)
 {
     const QString requested = requestedPlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : requestedPlatform;
     // Unasked, X11 first: there the desktop's own frame is drawn, with the controls the window asks for.
@@ -207,12 +185,12 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
     QStringList platforms;
     std::optional<WaylandCompositor> compositor;
     if (requested.isEmpty()) {
-        const bool x = !xDisplayName(requestedDisplay).isEmpty();
+        const bool x = !x11DisplayName().isEmpty();
         if (x) {
             platforms << QStringLiteral("xcb");
         }
         if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() || !qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
-            if (x && sharperOnWayland(xDisplayName(requestedDisplay), compositor)) {
+            if (x && sharperOnWayland(compositor)) {
                 platforms.prepend(QStringLiteral("wayland"));
             } else {
                 platforms << QStringLiteral("wayland");
@@ -240,7 +218,7 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
                            .arg(name, plugins.join(QStringLiteral(", ")));
             continue;
         }
-        if (isX ? xServerAnswers(xDisplayName(requestedDisplay)) : waylandAnswers()) {
+        if (isX ? xServerAnswers() : waylandAnswers()) {
             if (requested.isEmpty()) {
                 qputenv("QT_QPA_PLATFORM", name.toLatin1());
             }
@@ -251,17 +229,17 @@ QString choosePlatform(const QString &requestedPlatform, const QString &requeste
 #endif
             return {};
         }
-        reasons << (isX ? noX(requestedDisplay) : noWayland());
+        reasons << (isX ? noX() : noWayland());
     }
     return reasons.join(QStringLiteral(", and "));
 }
 
-QString platformFailure(const QString &requestedPlatform, const QString &requestedDisplay)
+QString platformFailure(const QString &requestedPlatform)
 {
     const QString requested = requestedPlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : requestedPlatform;
     const QString name = requested.section(u';', 0, 0).section(u':', 0, 0);
     if (name == u"xcb") {
-        return noX(requestedDisplay);
+        return noX();
     }
     return name.startsWith(u"wayland") ? noWayland() : QStringLiteral("cannot open the platform '%1'").arg(name);
 }

@@ -75,8 +75,8 @@ void catchFaults()
 
 } // namespace
 
-PlatformStart::PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay)
-    : m_program(program), m_requestedPlatform(requestedPlatform), m_requestedDisplay(requestedDisplay)
+PlatformStart::PlatformStart(const char *program, const QString &requestedPlatform)
+    : m_program(program), m_requestedPlatform(requestedPlatform)
 {
     starting = this;
     passOn = qInstallMessageHandler(startMessage);
@@ -107,7 +107,7 @@ void PlatformStart::fail()
 {
     // Worded only now: an ordinary start never needs it.
     const QByteArray line =
-        QStringLiteral("%1: %2\n").arg(m_program, platformFailure(m_requestedPlatform, m_requestedDisplay)).toLocal8Bit();
+        QStringLiteral("%1: %2\n").arg(m_program, platformFailure(m_requestedPlatform)).toLocal8Bit();
     const int out = m_stderr >= 0 ? m_stderr : STDERR_FILENO;
     [[maybe_unused]] const ssize_t written = write(out, line.constData(), static_cast<size_t>(line.size()));
     _exit(1);

@@ -10,7 +10,7 @@
 // QApplication is made, or as the program dies of a fault or a sanitizer's report on the way.
 class PlatformStart {
 public:
-    PlatformStart(const char *program, const QString &requestedPlatform, const QString &requestedDisplay);
+    PlatformStart(const char *program, const QString &requestedPlatform);
     PlatformStart(const PlatformStart &) = delete;
     PlatformStart &operator=(const PlatformStart &) = delete;
     void finish();
@@ -20,7 +20,7 @@ public:
 
 private:
     const char *m_program;
-    QString m_requestedPlatform, m_requestedDisplay;
+    QString m_requestedPlatform;
     int m_stderr = -1;  // the real standard error while it is held back
     int m_held = -1;
 };

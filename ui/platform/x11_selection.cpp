@@ -2,6 +2,7 @@
 #include "ui/platform/x11_selection.h"
 
 #include "ui/platform/x11_atoms.h"
+#include "ui/platform/x11_display.h"
 
 #include <QGuiApplication>
 
@@ -10,9 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-
-// Last: Xlib's macros (None, Bool, Status) would clash with what comes before.
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -211,11 +209,11 @@ std::optional<QString> x11SelectionText(X11Selection selection, qsizetype units,
     if (!application || units <= 0) {
         return std::nullopt;
     }
-    // The display that Qt opened, whatever named it (DISPLAY, -display).
-    Display *display = application->display();
-    const char *name = display ? DisplayString(display) : nullptr;
+    // The display that Qt opened.
+    const QByteArray name = x11DisplayName().toLocal8Bit();
     int screenNumber = 0;
-    const std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(xcb_connect(name, &screenNumber));
+    const std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(
+        xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber));
     if (xcb_connection_has_error(connection.get())) {
         return std::nullopt;
     }
