@@ -1,3 +1,4 @@
+// The window's classic look: its edges in whole device pixels, and the controls that it draws with them.
 #include "ui/classic_style.h"
 
 #include <QFrame>

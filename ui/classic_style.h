@@ -23,7 +23,9 @@ void drawEdges(QPainter *painter, const QRect &rect, std::initializer_list<EdgeR
                const QBrush *fill = nullptr);
 
 // The Windows style with its sunken text boxes and frames, raised push buttons, the default button's mark and
-// the etched box drawn by drawEdges; everything else as the Windows style draws it.
+// the etched box drawn by drawEdges; everything else as the Windows style draws it. Qt 6.4 and 6.8's Windows
+// style does not draw these edges as their 96-dpi edges scaled in whole device pixels; retest tst_form1's
+// bordersScaleInDevicePixels with the plain Windows style and a newer Qt.
 class ClassicStyle final : public QProxyStyle {
 public:
     ClassicStyle();

@@ -85,6 +85,8 @@ void answer(const QDBusConnection &connection, const QDBusMessage &message, cons
 // - GetRangeExtents asks the object for every offset from the start of the range to its end, however far past
 //   the text they lie; here the range is first cut to the text.
 // - GetBoundedRanges and a Set of the application's id are never answered.
+// Seen in Qt 6.4 and 6.8 (qspiaccessiblebridge, atspiadaptor.cpp); retest each answer with a newer Qt by
+// tst_atspi_calls and tst_atspi_hostile without the filter, and drop what Qt then does right.
 class CallFilter final : public QDBusVirtualObject {
 public:
     CallFilter(QDBusVirtualObject *adaptor, QObject *parent) : QDBusVirtualObject(parent), m_adaptor(adaptor)

@@ -11,6 +11,7 @@ class KeystrokeListenerWatch;
 // anything; a magnifier or a braille tracker then costs each key a round trip. Where the registry has no keystroke
 // listener, and has had none since the bridge went on, a key goes on at once, as the bridge passes it on after the
 // answer. Once one has been seen, or a key has waited, every key waits for the registry for the rest of the run.
+// Retest with each newer Qt: tst_atspi_keys and the session benchmark with a plain QApplication.
 class Application final : public QApplication {
 public:
     Application(int &argc, char **argv);

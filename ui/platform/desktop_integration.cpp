@@ -15,7 +15,8 @@ namespace {
 // request with the state it gives (xdg-shell's configure): weston and GNOME Shell grant it and give it back, sway
 // keeps a floating window as it is; the window is of its fixed size again as soon as the state is the normal one.
 // Nothing is mapped afresh, so the focus, the boxes' texts and their cursors stay as they were. A minimised
-// window is the compositor's to bring back, as it brings back any other.
+// window is the compositor's to bring back, as it brings back any other. Seen with Qt 6.4 and 6.8's bradient
+// decoration; retest tst_wayland's maximise and full-screen rows without the keeper with a newer Qt.
 class NormalStateKeeper final : public QObject {
 public:
     explicit NormalStateKeeper(QWidget *window) : QObject(window), m_window(window), m_designed(window->size())

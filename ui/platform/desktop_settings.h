@@ -11,8 +11,10 @@
 struct xcb_connection_t;
 
 // Call before the QApplication is made. Qt then loads no platform theme for the desktop it finds (on GNOME the
-// GTK theme, which brings GTK and its settings with it, about 40 ms and 13 MB), and keeps its own. A theme that
-// the user names in QT_QPA_PLATFORMTHEME is still loaded, as asked, but GTK's accessibility bridge is kept off.
+// GTK theme, which brings GTK and its settings with it, at a cost larger than the window's own start), and keeps
+// its own. A theme that the user names in QT_QPA_PLATFORMTHEME is still loaded, as asked, but GTK's accessibility
+// bridge is kept off: it registers a second, empty application beside Qt's (Qt 6.4 and 6.8 with GTK 3; retest
+// tst_atspi_gtk3 without NO_AT_BRIDGE).
 void leaveOutDesktopTheme();
 
 // Call once the QApplication exists. On X11 (Xwayland included), the double-click interval, the cursor's blink
@@ -25,7 +27,9 @@ void followDesktopTimings();
 // Call once the QApplication exists, and keep what it returns for as long as the program runs. On X11, a change
 // of the desktop's settings reaches Qt, which follows it at once, only where the settings are of a sane size and
 // whole, and a window of clientSize at their font DPI fits the screen, and their timings are such as desktops
-// offer; another is ignored, with one line a minute at most. Nothing where no settings manager runs.
+// offer; another is ignored, with one line a minute at most. Nothing where no settings manager runs. Qt 6.4 and
+// 6.8 follow any change, however large, and warn at each malformed one: retest tst_desktop_settings without the
+// watch with a newer Qt.
 std::unique_ptr<QAbstractNativeEventFilter> watchDesktopSettings(QSize clientSize);
 
 // The font DPI that Qt's X11 platform takes from the desktop of the X screen: XSETTINGS' Xft/DPI, else Xft.dpi

@@ -80,7 +80,8 @@ void useSystemFontConfiguration()
     FcConfigSetCurrent(system);
     FcConfigDestroy(system);
     // Qt reads its font lists again, and forgets the fallbacks and fonts it found, only when an application
-    // font is removed; adding one and removing it does that.
+    // font is removed; adding one and removing it does that (Qt 6.4 and 6.8 have no call for it: retest
+    // tst_font_configuration's pastedTextFallsBack with a newer Qt's).
     const QString file = files.empty() ? QString() : QString::fromStdString(files.front());
     QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFont(file));
 }

@@ -176,7 +176,9 @@ QRect FieldAccessible::characterRect(int offset) const
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    constexpr int margin = 2;  // QLineEdit's own, on each side of its contents
+    // QLineEdit's own on each side of its contents, a private constant of QLineEditPrivate (Qt 6.4 and 6.8), whose
+    // accessible interface leaves it out; tst_text_box_qt fails where a Qt changes it.
+    constexpr int margin = 2;
     const qreal room = contents.width() - 2 * margin;
     qreal left = contents.x() + margin;
     if (b->alignment() & Qt::AlignHCenter) {
