@@ -18,14 +18,14 @@ public:
     // call a window frame; none for any other object.
     static QAccessibleInterface *accessible(const QString &className, QObject *object);
 
-    // The image as drawn at a device pixel ratio, one image pixel to one device pixel, for an inner area
-    // `deviceHeight` device pixels high.
-    QPixmap imageAt(qreal ratio, int deviceHeight) const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The image as drawn at a device pixel ratio, one image pixel to one device pixel, for an inner area
+    // `deviceHeight` device pixels high.
+    QPixmap imageAt(qreal ratio, int deviceHeight) const;
+
     QString m_image;
     QPixmap m_pixmap;   // made at the first paint, and again when the ratio changes
     qreal m_ratio = 0;

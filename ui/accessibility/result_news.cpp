@@ -13,7 +13,8 @@ namespace {
 // Qt 6.8 has QAccessibleAnnouncementEvent; this branch goes with Qt 6.4 (retest Orca's reading of the GPA).
 class ResultNewsAccessible final : public QAccessibleObject {
 public:
-    explicit ResultNewsAccessible(ResultNews *news) : QAccessibleObject(news), m_news(news) {}
+    // `gpa` is the news's own, which lives as long as this.
+    ResultNewsAccessible(ResultNews *news, const QString &gpa) : QAccessibleObject(news), m_gpa(gpa) {}
 
     QAccessibleInterface *parent() const override
     {
@@ -31,14 +32,14 @@ public:
         case QAccessible::Name:
             return QStringLiteral("GPA");
         case QAccessible::Description:
-            return m_news->gpa();
+            return m_gpa;
         default:
             return {};
         }
     }
 
 private:
-    ResultNews *m_news;
+    const QString &m_gpa;
 };
 
 } // namespace
@@ -47,7 +48,7 @@ private:
 ResultNews::ResultNews(QObject *window) : QObject(window)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    QAccessible::registerAccessibleInterface(new ResultNewsAccessible(this));
+    QAccessible::registerAccessibleInterface(new ResultNewsAccessible(this, m_gpa));
 #endif
 }
 

@@ -16,8 +16,6 @@ public:
 
     void tell(const QString &gpa);
 
-    QString gpa() const { return m_gpa; }
-
 private:
     QString m_gpa;
 };

@@ -6,7 +6,7 @@
 extern "C" const char *__lsan_default_suppressions()
 {
     // Without a session bus, Qt's D-Bus connection attempt (accessibility, the platform theme) leaves libdbus's
-    // error and address parsing memory behind in libdbus itself (about 1 KB, once); the program holds none of it.
+    // error and address parsing memory behind in libdbus itself, once; the program holds none of it.
     //
     // GTK, loaded where the user names its platform theme, leaves behind what pango allocated through fontconfig
     // for its font matching (in a GLib worker thread) and what Mesa allocated for GDK's probe of OpenGL through

@@ -44,10 +44,9 @@ public:
     void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;
 
+private:
     // Whether the user can edit the box, and so an assistive tool.
     bool isEditable() const;
-
-private:
     QLineEdit *box() const;
     int offset(int offset) const;
     void edit(int startOffset, int endOffset, const QString &text);
