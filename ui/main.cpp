@@ -8,10 +8,10 @@
 #include "ui/platform/desktop_settings.h"
 #include "ui/platform/platform_choice.h"
 #include "ui/platform/platform_start.h"
+#include "ui/platform/program_names.h"
 #include "ui/platform/scale_bounds.h"
 #include "ui/platform/session_services.h"
 #include "ui/platform/x11_display.h"
-#include "ui/program_names.h"
 #include "ui/window_font.h"
 
 #include <QApplication>

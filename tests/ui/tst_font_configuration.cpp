@@ -2,7 +2,7 @@
 // folders it keeps between starts, the fallback for pasted text and the system's configuration wherever
 // FONTCONFIG_FILE or FONTCONFIG_PATH names one.
 #include "tests/support/window_fixture.h"
-#include "ui/program_names.h"
+#include "ui/platform/program_names.h"
 #include "ui/window_font.h"
 
 #include <QClipboard>

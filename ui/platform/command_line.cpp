@@ -1,7 +1,7 @@
 // The command line: the options the program takes, and what it says of any other.
 #include "ui/platform/command_line.h"
 
-#include "ui/program_names.h"
+#include "ui/platform/program_names.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The font-folder record: its place, its lines, and a reading and writing that nothing planted there can misuse.
 #include "ui/platform/font_record.h"
 
-#include "ui/program_names.h"
+#include "ui/platform/program_names.h"
 
 #include <QByteArray>
 #include <QList>
