@@ -97,7 +97,7 @@ void PictureBox::paintEvent(QPaintEvent *event)
 
 QAccessibleInterface *PictureBox::accessible(const QString &className, QObject *object)
 {
-    auto *picture = className == QLatin1StringView(staticMetaObject.className()) ? qobject_cast<PictureBox *>(object)
-                                                                                  : nullptr;
+    static const QString name = QString::fromLatin1(staticMetaObject.className());
+    auto *picture = className == name ? qobject_cast<PictureBox *>(object) : nullptr;
     return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
 }

@@ -7,7 +7,8 @@
 QFont windowFont(FontStyle style, const QStringList &installedFamilies)
 {
     const QString family = qString(style.family);
-    QFont font(installedFamilies.contains(family) ? family : QString::fromLatin1(windowFamilies.twin));
+    static const QString twin = QString::fromLatin1(windowFamilies.twin);
+    QFont font(installedFamilies.contains(family) ? family : twin);
     font.setPixelSize(qRound(style.points * 96 / 72));
     font.setBold(style.bold);
     return font;

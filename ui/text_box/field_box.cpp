@@ -45,7 +45,7 @@ FieldBox::FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(
 // name before QLineEdit's.
 QAccessibleInterface *FieldBox::accessible(const QString &className, QObject *object)
 {
-    auto *box = className == QLatin1StringView(staticMetaObject.className()) ? qobject_cast<FieldBox *>(object)
-                                                                              : nullptr;
+    static const QString name = QString::fromLatin1(staticMetaObject.className());
+    auto *box = className == name ? qobject_cast<FieldBox *>(object) : nullptr;
     return box ? new FieldAccessible(box) : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -15,6 +16,9 @@ namespace {
 // Whether the box's font lacks a character of `text`; the font is asked only of what is beyond ASCII.
 bool lacksCharacter(const QLineEdit *box, const QString &text)
 {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return false;
+    }
     std::optional<QFontMetrics> metrics;
     for (const char32_t c : text.toUcs4()) {
         if (c < 0x80) {
