@@ -41,6 +41,8 @@ void calculate(CalculatorState &state, CalculatorView &view)
         state.setText(row.points, numberText(grade * *hours));
     }
 
+    // Each sum starts from row 1 read leniently and adds rows 2 to 10 read strictly, the reads the totals have
+    // always been made with; for the texts that the loop above accepted or wrote, the two reads agree.
     double points = lenientNumber(state.text(FieldId::t1));
     for (int n = 2; n <= rowCount; ++n) {
         points += checkedNumber(state.text(courseRow(n).points));

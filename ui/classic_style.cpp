@@ -1,3 +1,4 @@
+// The window's classic look: its edges in whole device pixels, and the controls that it draws with them.
 #include "ui/classic_style.h"
 
 #include <QFrame>
@@ -5,7 +6,19 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-void drawEdges(QPainter *painter, const QRect &rect, std::initializer_list<EdgeRing> rings, const QBrush *fill)
+namespace {
+
+// One ring of a three-dimensional edge: its top and left sides in one colour, its bottom and right in another.
+struct EdgeRing {
+    QColor topLeft, bottomRight;
+};
+
+// Draws `rings` inside `rect`, outermost first, each one pixel wide at 96 dpi, then fills what they enclose with
+// `fill` if one is given. At any scale each ring runs from where the device's pixels put its outer edge to where
+// they put its inner one, as Qt places a filled rectangle, so that rings and fill meet with no gap and every ring
+// is as thick as the scale makes one pixel.
+void drawEdges(QPainter *painter, const QRect &rect, std::initializer_list<EdgeRing> rings,
+               const QBrush *fill = nullptr)
 {
     const int count = static_cast<int>(rings.size());
     if (rect.width() < 2 * count || rect.height() < 2 * count) {
@@ -41,8 +54,6 @@ void drawEdges(QPainter *painter, const QRect &rect, std::initializer_list<EdgeR
     }
     painter->restore();
 }
-
-namespace {
 
 // The sunken panel of text boxes and picture boxes: dark over black above and left, white over the inner
 // colour below and right.

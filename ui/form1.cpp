@@ -3,17 +3,14 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
-#include "ui/accessibility_bus.h"
-#include "ui/classic_style.h"
-#include "ui/field_accessible.h"
-#include "ui/focus_announcement.h"
-#include "ui/paste_guard.h"
+#include "ui/accessibility/result_news.h"
+#include "ui/accessibility/text_news.h"
 #include "ui/picture_box.h"
 #include "ui/qt_text.h"
-#include "ui/result_news.h"
+#include "ui/text_box/field_box.h"
+#include "ui/window_font.h"
 
-#include <QAccessibleWidget>
-#include <QApplication>
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
@@ -23,8 +20,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QValidator>
 #include <QtMath>
 
 #include <algorithm>
@@ -54,16 +49,6 @@ QColor colour(Colour c)
     return QColor(static_cast<QRgb>(c.rgb));
 }
 
-// One look on every desktop, the message box's too: Qt's Windows style fills push buttons flat with their back
-// colour and gives text and picture boxes a sunken border, and its own palette keeps the desktop's colours out
-// of the bevels and selections. A desktop's style or palette (Fusion, a dark theme) would do neither.
-void useClassicLook()
-{
-    QStyle *style = new ClassicStyle;
-    QApplication::setStyle(style);
-    QApplication::setPalette(style->standardPalette());
-}
-
 // The design's place where the client area fits on the screen; otherwise moved the least distance that shows it
 // whole, or, where the screen is smaller than the window, from the screen's left or top edge, so that the entry
 // fields and the buttons stay in reach. Qt keeps a scaled screen's size in device-independent pixels, rounded, and
@@ -91,20 +76,6 @@ Qt::Alignment horizontal(TextAlign align)
     return align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
-// A family the font database holds itself: the typeface where it is installed, else its metric twin
-// from fonts-liberation. Naming a missing family would send every look-up through fontconfig's
-// aliases and fallbacks, which costs milliseconds at start-up.
-// The size is the design's points at 96 dpi, in pixels: the layout is in pixels too, so text keeps its room
-// whatever font DPI the desktop sets (Xft.dpi, QT_FONT_DPI) apart from its scale.
-QFont qFont(FontStyle style, const QStringList &installedFamilies)
-{
-    const QString family = qString(style.family);
-    QFont font(installedFamilies.contains(family) ? family : QStringLiteral("Liberation Sans"));
-    font.setPixelSize(qRound(style.points * 96 / 72));
-    font.setBold(style.bold);
-    return font;
-}
-
 // The same colours in every state, so controls in the disabled frame are not drawn greyed.
 void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor foreground,
                 QPalette::ColorRole backgroundRole, QColor background)
@@ -117,78 +88,11 @@ void setColours(QWidget *widget, QPalette::ColorRole foregroundRole, QColor fore
     widget->setPalette(palette);
 }
 
-// The box's limit counts 16-bit units, and QLineEdit cuts what is typed or pasted at it even between the two
-// halves of a character. A high half that such a cut leaves at the end of what went in, in a full box, goes too,
-// so the box keeps whole characters, as the sheet does.
-class WholeCharacters final : public QValidator {
-public:
-    explicit WholeCharacters(QLineEdit *box) : QValidator(box), m_box(box) {}
-
-    State validate(QString &input, int &pos) const override
-    {
-        const bool full = input.size() >= m_box->maxLength();
-        if (full && pos > 0 && input[pos - 1].isHighSurrogate() &&
-            (pos == input.size() || !input[pos].isLowSurrogate())) {
-            input.remove(pos - 1, 1);
-            --pos;
-        }
-        return Acceptable;
-    }
-
-private:
-    const QLineEdit *m_box;
-};
-
-// A text box that knows the field it shows.
-class FieldBox final : public QLineEdit {
-public:
-    FieldBox(QWidget *parent, FieldId field) : QLineEdit(parent), m_field(field)
-    {
-        setMaxLength(static_cast<int>(fieldLimit(field)));
-        setValidator(new WholeCharacters(this));
-        guardPastes(this);
-    }
-    FieldId field() const { return m_field; }
-
-private:
-    FieldId m_field;
-};
-
-// The window's own accessible interfaces. Picture boxes are read as images; as plain frames a screen reader
-// would call them window frames. Text boxes are read and written through the box's own editing.
-QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
-{
-    if (className == u"QFrame") {
-        auto *picture = dynamic_cast<PictureBox *>(object);
-        return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
-    }
-    if (className == u"QLineEdit") {
-        auto *box = dynamic_cast<FieldBox *>(object);
-        return box ? new FieldAccessible(box) : nullptr;
-    }
-    return nullptr;
-}
-
-// What the window sets for the whole application, before it makes a control: the one look, the accessible
-// interfaces of its own, and its fonts. Qt lays a text box's text out the moment the box is made, in the font the
-// box inherits; so the text boxes' font (MS Sans Serif 8.25) is made the application's, and no box is laid out
-// twice. The window's surface and the message box use it too. The controls that the tables give no font of their
-// own get the window's font (Arial 9 bold) one by one, rather than through the window, so only families that some
-// control shows are ever looked up.
-void setUpApplication(const QStringList &installedFamilies)
-{
-    useClassicLook();
-    QAccessible::installFactory(windowAccessible);
-    QApplication::setFont(qFont(textBoxFont, installedFamilies));
-}
-
 } // namespace
 
 Form1::Form1()
 {
     const QStringList installedFamilies = QFontDatabase::families();
-    setUpApplication(installedFamilies);
-    guardAccessibilityBus(this);
     m_resultNews = new ResultNews(this);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qString(form1Window.title));
@@ -251,7 +155,7 @@ void Form1::buildControls(const QStringList &installedFamilies)
 
     // A frame takes its font once its cells exist, so they are never laid out in it first.
     for (const auto &[name, container] : containers) {
-        container->setFont(qFont(form1Window.font, installedFamilies));
+        container->setFont(windowFont(form1Window.font, installedFamilies));
     }
 
     std::sort(tabStops.begin(), tabStops.end());
@@ -263,8 +167,10 @@ void Form1::buildControls(const QStringList &installedFamilies)
 // One control, its font set before its text so that the text is laid out once.
 QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const QStringList &installedFamilies)
 {
-    // Only for the controls that show text: frames and pictures take none.
-    const auto font = [&] { return qFont(c.font.family.empty() ? form1Window.font : c.font, installedFamilies); };
+    // Only for the controls that show text: frames and pictures take none. Those that the tables give no font of
+    // their own get the window's font one by one, rather than through the window, so only families that some
+    // control shows are ever looked up.
+    const auto font = [&] { return windowFont(c.font.family.empty() ? form1Window.font : c.font, installedFamilies); };
     switch (c.kind) {
     case ControlKind::Label: {
         auto *label = new QLabel(parent);
@@ -487,6 +393,6 @@ void Form1::resultsVisibleChanged()
 
 std::optional<FieldId> fieldOf(const QObject *control)
 {
-    const auto *box = dynamic_cast<const FieldBox *>(control);
+    const auto *box = qobject_cast<const FieldBox *>(control);
     return box ? std::optional(box->field()) : std::nullopt;
 }

@@ -3,6 +3,8 @@
 
 #include "ui/grading_scale_table.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr FontStyle arial(double points)
@@ -158,6 +160,15 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
     }
     return controls;
 }
+
+// Every family the tables name is one that the window keeps, and so one the font configuration holds.
+constexpr bool keptFamily(std::string_view family)
+{
+    return family.empty() || std::find(windowFamilies.typefaces.begin(), windowFamilies.typefaces.end(), family) !=
+                                 windowFamilies.typefaces.end();
+}
+static_assert(keptFamily(textBoxFont.family) && keptFamily(form1Window.font.family));
+static_assert(std::ranges::all_of(expand(), [](const ControlDescriptor &c) { return keptFamily(c.font.family); }));
 
 } // namespace
 

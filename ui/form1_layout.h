@@ -41,6 +41,15 @@ struct FontStyle {
     bool bold = false;
 };
 
+// The families the window draws in: the tables' typefaces where they are installed, else their metric twin from
+// fonts-liberation, and the serif that the grading scale is drawn in at other scales (gradingScaleFamily).
+struct WindowFamilies {
+    std::array<std::string_view, 2> typefaces;
+    std::string_view twin;
+    std::string_view serif;
+};
+inline constexpr WindowFamilies windowFamilies{{"Arial", "MS Sans Serif"}, "Liberation Sans", "Liberation Serif"};
+
 // The text boxes' font.
 inline constexpr FontStyle textBoxFont{"MS Sans Serif", 8.25, false};
 

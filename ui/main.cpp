@@ -1,13 +1,18 @@
 // The calculator's entry point: the command line, a display to open on, the fonts, then one window and its
 // event loop.
-#include "ui/application.h"
-#include "ui/command_line.h"
-#include "ui/desktop_integration.h"
-#include "ui/desktop_settings.h"
-#include "ui/font_configuration.h"
+#include "ui/accessibility/application.h"
+#include "ui/application_set_up.h"
 #include "ui/form1.h"
-#include "ui/scale_bounds.h"
-#include "ui/session_services.h"
+#include "ui/platform/command_line.h"
+#include "ui/platform/desktop_integration.h"
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/platform_choice.h"
+#include "ui/platform/platform_start.h"
+#include "ui/platform/program_names.h"
+#include "ui/platform/scale_bounds.h"
+#include "ui/platform/session_services.h"
+#include "ui/platform/x11_display.h"
+#include "ui/window_font.h"
 
 #include <QApplication>
 
@@ -38,7 +43,8 @@ int main(int argc, char *argv[])
     if (commandLine.exitStatus) {
         return *commandLine.exitStatus;
     }
-    if (const QString problem = choosePlatform(commandLine.platform, commandLine.display); !problem.isEmpty()) {
+    nameX11Display(commandLine.display);
+    if (const QString problem = choosePlatform(commandLine.platform); !problem.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", GPA_PACKAGE, qPrintable(problem));
         return 1;
     }
@@ -54,7 +60,7 @@ int main(int argc, char *argv[])
 
     const QSize client(pixels(form1Window.width), pixels(form1Window.height));
     ScaleBounds scale(GPA_PACKAGE, argv, client);
-    PlatformStart start(GPA_PACKAGE, commandLine.platform, commandLine.display);
+    PlatformStart start(GPA_PACKAGE, commandLine.platform);
     Application app(argc, argv);
     start.finish();
     scale.keepWithin();
@@ -64,6 +70,7 @@ int main(int argc, char *argv[])
     followDesktopTimings();
     followSessionEnd();
     const auto settingsWatch = watchDesktopSettings(client);
+    const ApplicationSetUp setUp;
     Form1 window;
     QObject::connect(&window, &Form1::programEnded, &app, [] { QCoreApplication::exit(0); });
     prepareForDesktop(&window);

@@ -2,11 +2,20 @@
 #include "ui/picture_box.h"
 
 #include "ui/images/embedded_images.h"
+#include "ui/form1_layout.h"
 #include "ui/images/grading_scale.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
+#include <string_view>
+
+// The built-in images' serif is the one the window keeps.
+static_assert([] {
+    const std::u16string_view images(gradingScaleFamily);
+    return std::equal(images.begin(), images.end(), windowFamilies.serif.begin(), windowFamilies.serif.end());
+}());
 
 namespace {
 
@@ -84,4 +93,11 @@ void PictureBox::paintEvent(QPaintEvent *event)
     painter.setWorldTransform(toDevice.inverted());
     painter.setClipRect(inner);
     painter.drawPixmap(inner.topLeft(), m_pixmap);
+}
+
+QAccessibleInterface *PictureBox::accessible(const QString &className, QObject *object)
+{
+    static const QString name = QString::fromLatin1(staticMetaObject.className());
+    auto *picture = className == name ? qobject_cast<PictureBox *>(object) : nullptr;
+    return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
 }

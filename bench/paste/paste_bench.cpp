@@ -2,6 +2,7 @@
 // drop keeps the window from its events, how far its memory rose at the peak, and how much of the text it took.
 // One run of each; on a desktop of its own:
 //   tools/desktop-session build/bench/bench/paste/paste_bench
+#include "ui/application_set_up.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ struct Result {
 
 Result run(const Case &c)
 {
+    const ApplicationSetUp setUp;
     Form1 form;
     form.show();
     if (!QTest::qWaitForWindowActive(&form)) {

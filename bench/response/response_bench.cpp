@@ -3,7 +3,8 @@
 //   tools/desktop-session build/test/bench/response/response_bench
 // With an assistive tool listening (bench/session-setups says how to start one), Qt's accessibility bridge may hold
 // a key until the tool's registry has answered, so each press is waited for until OK has written the GPA.
-#include "ui/application.h"
+#include "ui/accessibility/application.h"
+#include "ui/application_set_up.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ void fillSheet(Form1 &form)
 
 void BM_OkOnTenLetterGrades(benchmark::State &run)
 {
+    const ApplicationSetUp setUp;
     Form1 form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {

@@ -10,6 +10,7 @@
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
+#include "ui/application_set_up.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
 #include "ui/qt_text.h"
@@ -194,6 +195,7 @@ public:
         return {};
     }
 
+    ApplicationSetUp setUp;  // as main makes it before its window
     Form1 form;
     std::vector<QWidget *> controls;  // in the order of the tables
 

@@ -2,6 +2,7 @@
 // every message box it opens is handed to the test's recorder and closed with its OK button.
 #pragma once
 
+#include "ui/application_set_up.h"
 #include "ui/form1.h"
 
 #include <QAbstractButton>
@@ -80,6 +81,7 @@ public:
         click(QStringLiteral("btn_ok"));
     }
 
+    ApplicationSetUp setUp;  // as main makes it before its window
     Form1 form;
     QSignalSpy ended;
 

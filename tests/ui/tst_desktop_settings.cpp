@@ -2,8 +2,8 @@
 // desktop's changes of its settings while the program runs: the test itself is the settings manager of its X
 // screen, as GNOME's settings daemon is, and each case runs in a program of its own started afresh, which takes
 // the settings as the program does.
-#include "ui/desktop_settings.h"
-#include "ui/x11_atoms.h"
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/x11_atoms.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

@@ -1,8 +1,9 @@
 // The program's own font configuration: the fonts the window draws with, a typeface installed or removed, the
 // folders it keeps between starts, the fallback for pasted text and the system's configuration wherever
 // FONTCONFIG_FILE or FONTCONFIG_PATH names one.
-#include "ui/font_configuration.h"
 #include "tests/support/window_fixture.h"
+#include "ui/platform/program_names.h"
+#include "ui/window_font.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The font-folder record on its own: where the environment puts it, which files are read as a record, and what
 // a write does to whatever was planted at its place or when the file system refuses it.
-#include "ui/font_record.h"
+#include "ui/platform/font_record.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>

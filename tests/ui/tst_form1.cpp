@@ -1,12 +1,12 @@
 // Qt Test of the real window on Qt's X11 platform: what a user sees after keys, clicks and messages.
-#include "ui/desktop_settings.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
 #include "ui/images/embedded_images.h"
 #include "ui/images/grading_scale.h"
 #include "ui/picture_box.h"
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/x11_atoms.h"
 #include "ui/qt_text.h"
-#include "ui/x11_atoms.h"
 
 #include "tests/support/table_pixels.h"
 #include "tests/support/window_fixture.h"

@@ -15,8 +15,8 @@
 //
 // GNOME Shell answers these only to the tools it trusts, among them the desktop portal's, whose name on the
 // session bus this program takes.
-#include "ui/desktop_settings.h"
-#include "ui/x11_atoms.h"
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/x11_atoms.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

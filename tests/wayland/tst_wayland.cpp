@@ -1,7 +1,7 @@
 // The window on a Wayland compositor (weston): it opens with its title and fixed size, takes the worked
 // example, and outlives what Qt's own title bar offers, maximise and minimise, with its sheet intact.
-#include "ui/desktop_integration.h"
 #include "tests/support/window_fixture.h"
+#include "ui/platform/desktop_integration.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

@@ -1,9 +1,0 @@
-// The program's end of the accessibility bus, made safe against what an assistive tool may send.
-#pragma once
-
-class QObject;
-
-// Once Qt's bridge has put the window on the accessibility bus, stands in front of it there: every call is
-// answered, those Qt cannot take safely refused or made here, whatever their arguments, and one message of any
-// size does not stop the connection. Lives as long as `owner`.
-void guardAccessibilityBus(QObject *owner);
