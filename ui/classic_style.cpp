@@ -59,7 +59,8 @@ void drawEdges(QPainter *painter, const QRect &rect, std::initializer_list<EdgeR
 // colour below and right.
 void drawSunkenPanel(QPainter *painter, const QRect &rect, const QPalette &palette, const QColor &innerLight)
 {
-    drawEdges(painter, rect, {{palette.dark().color(), palette.light().color()}, {palette.shadow().color(), innerLight}});
+    drawEdges(painter, rect,
+              {{palette.dark().color(), palette.light().color()}, {palette.shadow().color(), innerLight}});
 }
 
 } // namespace
@@ -121,8 +122,8 @@ void ClassicStyle::drawControl(ControlElement element, const QStyleOption *optio
                 drawSunkenPanel(painter, frame->rect, palette, palette.midlight().color());
                 return;
             }
-            if (frame->frameShape == QFrame::Box && (sunken || raised) && frame->lineWidth == 1 &&
-                frame->midLineWidth == 0) {
+            if (frame->frameShape == QFrame::Box && (sunken || raised) && frame->lineWidth == 1
+                && frame->midLineWidth == 0) {
                 // The etched outline: a dark line with a light one beside it, the other way round when raised.
                 const QColor dark = palette.dark().color(), light = palette.light().color();
                 const QColor first = sunken ? dark : light, second = sunken ? light : dark;

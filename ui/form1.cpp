@@ -59,7 +59,7 @@ QRect fitOnScreen(QRect window, const QScreen *screen)
     const QRect available = screen->availableGeometry();
     const qreal ratio = screen->devicePixelRatio();
     const auto fit = [ratio](int start, int length, int first, int room) {
-        const int deviceRoom = qCeil((room - 0.5) * ratio - 1e-9);  // the least that rounds to the room
+        const int deviceRoom = qCeil((room - 0.5) * ratio - 1e-9); // the least that rounds to the room
         int placed = std::max(first, std::min(start, first + room - length));
         while (placed > first && qRound((placed - first) * ratio) + qRound(length * ratio) > deviceRoom) {
             --placed;
@@ -102,8 +102,8 @@ Form1::Form1()
         icon.addPixmap(builtInImage(qString(file)));
     }
     setWindowIcon(icon);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colour(form1Window.background));
     setPalette(palette);
@@ -174,7 +174,7 @@ QWidget *Form1::buildControl(const ControlDescriptor &c, QWidget *parent, const 
     switch (c.kind) {
     case ControlKind::Label: {
         auto *label = new QLabel(parent);
-        label->lower();  // labels lie beneath every other control
+        label->lower(); // labels lie beneath every other control
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(!c.autoSize);
         label->setAlignment(Qt::AlignTop | horizontal(c.align));
@@ -299,15 +299,15 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             focusMovedTo(focus);
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
-            m_pressed = nullptr;  // the second half of a double click is no click of its own
+            m_pressed = nullptr; // the second half of a double click is no click of its own
         } else if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_pressed = watched;
         }
         break;
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool clicked = m_pressed == watched && mouse->button() == Qt::LeftButton &&
-                             static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
+        const bool clicked = m_pressed == watched && mouse->button() == Qt::LeftButton
+            && static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
         m_pressed = nullptr;
         if (const std::optional<FieldId> field = fieldOf(watched); clicked && field) {
             entryClick(m_state, *field);
@@ -351,7 +351,7 @@ void Form1::focusField(FieldId field)
 
 void Form1::showMessage(std::u16string_view text)
 {
-    repaint();  // what the command wrote so far is on screen before the box
+    repaint(); // what the command wrote so far is on screen before the box
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), qString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     m_messageOpen = true;

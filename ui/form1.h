@@ -50,11 +50,11 @@ private:
     CalculatorState m_state;
     std::array<QLineEdit *, fieldCount> m_boxes{};
     std::vector<QWidget *> m_resultGroup;
-    QWidget *m_focusHolder = nullptr;  // the control whose focus the rules last saw
-    bool m_messageOpen = false;        // a command waits for its message box to be closed
-    bool m_messageShown = false;       // the running command has shown a message
+    QWidget *m_focusHolder = nullptr; // the control whose focus the rules last saw
+    bool m_messageOpen = false;       // a command waits for its message box to be closed
+    bool m_messageShown = false;      // the running command has shown a message
     ResultNews *m_resultNews = nullptr;
-    QObject *m_pressed = nullptr;      // where the left button went down, for a click on its release
+    QObject *m_pressed = nullptr; // where the left button went down, for a click on its release
 };
 
 // The field that a control of the window shows, if it is one of the 33 text boxes.

@@ -33,6 +33,7 @@ struct RowEntry {
     int cellTab;
 };
 
+// clang-format off: the tables a control a line, as the form lists them
 constexpr std::array<RowEntry, rowCount> rows{{
     {"Label13", u"1.", 360, 195, 42, "tbx1", 1, "Label23", 52, "c1", 2, "Label33", 62, 1200, "t1", 77},
     {"Label1", u"2.", 360, 195, 33, "tbx2", 3, "Label14", 43, "c2", 4, "Label24", 53, 1680, "t2", 76},
@@ -118,6 +119,7 @@ constexpr std::array<ControlDescriptor, 18> otherControls{{
      .caption = u"Type each grade and its credit hours, then press OK.", .font = arial(11.25),
      .foreground = rgb(0x0000FF), .tabIndex = 64},
 }};
+// clang-format on
 
 // The window's own controls, row by row and then the others, before the cells that lie in the frame f: a container
 // comes before what it holds, so that one walk through the table can build them.
@@ -142,15 +144,15 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
         number.x = r.numberX;
         number.width = r.numberWidth;
         number.caption = r.number;
-        for (const ControlDescriptor &c :
-             {place(number, r.numberLabel, rowY(n), r.numberTab),
-              place(gradeColumn, r.grade, rowY(n), r.gradeTab, fields.grade),
-              place(starColumn, r.starLabel, rowY(n), r.starTab),
-              place(hoursColumn, r.hours, rowY(n), r.hoursTab, fields.hours),
-              place(equalsColumn, r.equalsLabel, r.equalsY, r.equalsTab)}) {
+        for (const ControlDescriptor &c : {place(number, r.numberLabel, rowY(n), r.numberTab),
+                                           place(gradeColumn, r.grade, rowY(n), r.gradeTab, fields.grade),
+                                           place(starColumn, r.starLabel, rowY(n), r.starTab),
+                                           place(hoursColumn, r.hours, rowY(n), r.hoursTab, fields.hours),
+                                           place(equalsColumn, r.equalsLabel, r.equalsY, r.equalsTab)}) {
             controls[i++] = c;
         }
-        cells[static_cast<std::size_t>(n - 1)] = place(cellColumn, r.cell, 120 + 480 * (n - 1), r.cellTab, fields.points);
+        cells[static_cast<std::size_t>(n - 1)] =
+            place(cellColumn, r.cell, 120 + 480 * (n - 1), r.cellTab, fields.points);
     }
     for (const ControlDescriptor &c : otherControls) {
         controls[i++] = c;
@@ -164,8 +166,8 @@ constexpr std::array<ControlDescriptor, form1ControlCount> expand()
 // Every family the tables name is one that the window keeps, and so one the font configuration holds.
 constexpr bool keptFamily(std::string_view family)
 {
-    return family.empty() || std::find(windowFamilies.typefaces.begin(), windowFamilies.typefaces.end(), family) !=
-                                 windowFamilies.typefaces.end();
+    const auto &kept = windowFamilies.typefaces;
+    return family.empty() || std::find(kept.begin(), kept.end(), family) != kept.end();
 }
 static_assert(keptFamily(textBoxFont.family) && keptFamily(form1Window.font.family));
 static_assert(std::ranges::all_of(expand(), [](const ControlDescriptor &c) { return keptFamily(c.font.family); }));

@@ -59,38 +59,41 @@ enum class TextAlign : std::uint8_t { Left, Centre };
 enum class Command : std::uint8_t { None, Calculate, Reset, Exit };
 
 struct ControlDescriptor {
-    std::string_view name = {};           // objectName; a text box's name is its field's name
+    std::string_view name = {}; // objectName; a text box's name is its field's name
     ControlKind kind = ControlKind::Label;
-    int x = 0, y = 0, width = 0, height = 0;  // outer rectangle in the parent's client area
-    std::string_view parent = {};         // empty for the window, "f" for the grade-point cells
-    std::u16string_view caption = {};     // a label's or button's caption
-    std::optional<FieldId> field = {};    // the field a text box shows
+    int x = 0, y = 0, width = 0, height = 0; // outer rectangle in the parent's client area
+    std::string_view parent = {};            // empty for the window, "f" for the grade-point cells
+    std::u16string_view caption = {};        // a label's or button's caption
+    std::optional<FieldId> field = {};       // the field a text box shows
     FontStyle font = {};
     Colour foreground = buttonText;
     Colour background = inactiveCaptionText;
     TextAlign align = TextAlign::Left;
-    bool autoSize = false;                // a label exactly as large as its one-line caption
-    bool resultGroup = false;             // shown and hidden with the results
+    bool autoSize = false;    // a label exactly as large as its one-line caption
+    bool resultGroup = false; // shown and hidden with the results
     int tabIndex = -1;
-    std::string_view image = {};          // a picture box's built-in image, by the name of its file in ui/images
-    std::u16string_view accessibleName = {};  // "%1" stands for the row number
+    std::string_view image = {};             // a picture box's built-in image, by the name of its file in ui/images
+    std::u16string_view accessibleName = {}; // "%1" stands for the row number
     std::u16string_view accessibleDescription = {};
-    int row = 0;                          // 1..10 for the controls of a course row
-    Command command = Command::None;      // a push button's command
-    bool defaultButton = false;           // the button that Enter runs
+    int row = 0;                     // 1..10 for the controls of a course row
+    Command command = Command::None; // a push button's command
+    bool defaultButton = false;      // the button that Enter runs
 };
 
 struct WindowDescriptor {
     std::u16string_view title;
-    int x, y, width, height;              // the client area on the screen
+    int x, y, width, height; // the client area on the screen
     Colour background;
-    FontStyle font;                       // for the controls that have no font of their own
-    std::array<std::string_view, 3> icons;  // one design in 16, 32 and 48 pixels
+    FontStyle font;                        // for the controls that have no font of their own
+    std::array<std::string_view, 3> icons; // one design in 16, 32 and 48 pixels
 };
 
 inline constexpr WindowDescriptor form1Window{
     .title = u"Ostrevin \"GPA\" Calculation System",
-    .x = 3555, .y = 4080, .width = 12255, .height = 6975,
+    .x = 3555,
+    .y = 4080,
+    .width = 12255,
+    .height = 6975,
     .background = inactiveCaptionText,
     .font = {"Arial", 9, true},
     .icons = {"icon-16.png", "icon-32.png", "icon-48.png"},

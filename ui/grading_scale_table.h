@@ -8,7 +8,7 @@
 
 // One column's header, on the lines it takes in the picture.
 struct GradingScaleHeader {
-    std::array<std::u16string_view, 2> lines;  // an empty second line: the header stands on one
+    std::array<std::u16string_view, 2> lines; // an empty second line: the header stands on one
 };
 
 inline constexpr std::array<GradingScaleHeader, 4> gradingScaleHeaders{{

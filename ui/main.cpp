@@ -26,7 +26,7 @@ namespace {
 // handler rather than SIG_IGN, which a program started from here would inherit.
 void surviveClosedPipes()
 {
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = [](int) {};
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);

@@ -1,8 +1,8 @@
 // A picture box: its built-in image unscaled from the top-left of the inner area, cut where it does not fit.
 #include "ui/picture_box.h"
 
-#include "ui/images/embedded_images.h"
 #include "ui/form1_layout.h"
+#include "ui/images/embedded_images.h"
 #include "ui/images/grading_scale.h"
 
 #include <QAccessibleWidget>
@@ -66,8 +66,8 @@ QPixmap PictureBox::imageAt(qreal ratio, int deviceHeight) const
         // as it does at the whole ratios.
         const QPixmap source = builtInImage(ratio > 1 ? atDoubleRatio(m_image) : m_image);
         const QSizeF size = source.deviceIndependentSize();
-        image = source.scaled(qRound(size.width() * deviceHeight / size.height()), deviceHeight,
-                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = source.scaled(qRound(size.width() * deviceHeight / size.height()), deviceHeight, Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
     }
     // Drawn in device pixels, whatever ratio Qt read from the file's name.
     image.setDevicePixelRatio(1);

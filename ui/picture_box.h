@@ -27,7 +27,7 @@ private:
     QPixmap imageAt(qreal ratio, int deviceHeight) const;
 
     QString m_image;
-    QPixmap m_pixmap;   // made at the first paint, and again when the ratio changes
+    QPixmap m_pixmap; // made at the first paint, and again when the ratio changes
     qreal m_ratio = 0;
     int m_deviceHeight = 0;
 };

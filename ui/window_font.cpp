@@ -16,8 +16,8 @@ QFont windowFont(FontStyle style, const QStringList &installedFamilies)
 
 void useWindowFontConfiguration()
 {
-    useFontConfiguration({.typefaces = std::vector<std::string>(windowFamilies.typefaces.begin(),
-                                                                windowFamilies.typefaces.end()),
-                          .twin = std::string(windowFamilies.twin),
-                          .serif = std::string(windowFamilies.serif)});
+    useFontConfiguration(
+        {.typefaces = std::vector<std::string>(windowFamilies.typefaces.begin(), windowFamilies.typefaces.end()),
+         .twin = std::string(windowFamilies.twin),
+         .serif = std::string(windowFamilies.serif)});
 }

@@ -106,8 +106,8 @@ public:
             return false;
         }
         // QtDBus answers these itself, from introspect().
-        if (message.interface() == u"org.freedesktop.DBus.Introspectable" ||
-            (message.interface().isEmpty() && message.member() == u"Introspect")) {
+        if (message.interface() == u"org.freedesktop.DBus.Introspectable"
+            || (message.interface().isEmpty() && message.member() == u"Introspect")) {
             return false;
         }
         if (const std::optional<QDBusError> refusal = refusedCall(message)) {
@@ -130,8 +130,8 @@ public:
         }
         const bool served = m_adaptor->handleMessage(message, connection);
         // The adaptor takes the application's id without a reply (Qt 6.4 and 6.8); retest with a newer Qt.
-        if (served && interface == u"org.freedesktop.DBus.Properties" && message.member() == u"Set" &&
-            message.arguments().constFirst().toString() == u"org.a11y.atspi.Application") {
+        if (served && interface == u"org.freedesktop.DBus.Properties" && message.member() == u"Set"
+            && message.arguments().constFirst().toString() == u"org.a11y.atspi.Application") {
             answer(connection, message, message.createReply());
         }
         return served;
@@ -222,10 +222,7 @@ public:
     }
 
 private:
-    void standInFrontLater()
-    {
-        QMetaObject::invokeMethod(this, &BusGuard::standInFront, Qt::QueuedConnection);
-    }
+    void standInFrontLater() { QMetaObject::invokeMethod(this, &BusGuard::standInFront, Qt::QueuedConnection); }
 
     void standInFront()
     {

@@ -30,10 +30,7 @@ class KeystrokeListenerWatch final : public QObject, public QAccessible::Activat
     Q_OBJECT
 
 public:
-    explicit KeystrokeListenerWatch(QObject *parent) : QObject(parent)
-    {
-        QAccessible::installActivationObserver(this);
-    }
+    explicit KeystrokeListenerWatch(QObject *parent) : QObject(parent) { QAccessible::installActivationObserver(this); }
 
     ~KeystrokeListenerWatch() override { QAccessible::removeActivationObserver(this); }
 
@@ -86,7 +83,7 @@ private:
             call->deleteLater();
             const QDBusMessage reply = call->reply();
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
-                m_listenerSeen = true;  // an answer not understood: keys keep waiting
+                m_listenerSeen = true; // an answer not understood: keys keep waiting
                 return;
             }
             const QDBusArgument listeners = reply.arguments().constFirst().value<QDBusArgument>();
@@ -97,10 +94,10 @@ private:
         });
     }
 
-    bool m_bridgeOn = false;       // Qt's bridge has been on, so a key may have waited for the registry
+    bool m_bridgeOn = false; // Qt's bridge has been on, so a key may have waited for the registry
     bool m_asked = false;
-    bool m_noneListening = false;  // the registry's answer: no keystroke listener
-    bool m_listenerSeen = false;   // one registered, or the registry started anew, since the answer
+    bool m_noneListening = false; // the registry's answer: no keystroke listener
+    bool m_listenerSeen = false;  // one registered, or the registry started anew, since the answer
     bool m_keyWaited = false;
 };
 

@@ -19,5 +19,5 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    KeystrokeListenerWatch *m_keystrokeListeners;  // a child of the application
+    KeystrokeListenerWatch *m_keystrokeListeners; // a child of the application
 };

@@ -35,84 +35,139 @@ constexpr Member property(QLatin1StringView name, Access access = Access::Read)
 // Read from Qt's src/gui/accessible/linux/atspiadaptor.cpp, the handler of each interface: what it compares the
 // member with, and which message.arguments() it reads.
 constexpr Member accessible[] = {
-    property("Name"_L1), property("Description"_L1), property("Parent"_L1), property("ChildCount"_L1),
+    property("Name"_L1),
+    property("Description"_L1),
+    property("Parent"_L1),
+    property("ChildCount"_L1),
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    property("HelpText"_L1), property("AccessibleId"_L1),
+    property("HelpText"_L1),
+    property("AccessibleId"_L1),
 #endif
-    method("GetChildAtIndex"_L1, "i"_L1), method("GetChildren"_L1), method("GetIndexInParent"_L1),
-    method("GetRelationSet"_L1), method("GetRole"_L1), method("GetRoleName"_L1), method("GetLocalizedRoleName"_L1),
-    method("GetState"_L1), method("GetAttributes"_L1), method("GetApplication"_L1), method("GetInterfaces"_L1),
+    method("GetChildAtIndex"_L1, "i"_L1),
+    method("GetChildren"_L1),
+    method("GetIndexInParent"_L1),
+    method("GetRelationSet"_L1),
+    method("GetRole"_L1),
+    method("GetRoleName"_L1),
+    method("GetLocalizedRoleName"_L1),
+    method("GetState"_L1),
+    method("GetAttributes"_L1),
+    method("GetApplication"_L1),
+    method("GetInterfaces"_L1),
 };
 
 constexpr Member application[] = {
-    property("ToolkitName"_L1), property("Version"_L1), property("Id"_L1, Access::ReadWrite),
+    property("ToolkitName"_L1),
+    property("Version"_L1),
+    property("Id"_L1, Access::ReadWrite),
     method("GetLocale"_L1, "u"_L1),
 };
 
 constexpr Member component[] = {
-    method("Contains"_L1, "iiu"_L1), method("GetAccessibleAtPoint"_L1, "iiu"_L1), method("GetExtents"_L1, "u"_L1),
-    method("GetPosition"_L1, "u"_L1), method("GetSize"_L1), method("GetLayer"_L1), method("GetMDIZOrder"_L1),
-    method("GrabFocus"_L1), method("GetAlpha"_L1), method("SetExtents"_L1, "iiiiu"_L1),
-    method("SetPosition"_L1, "iiu"_L1), method("SetSize"_L1, "ii"_L1),
+    method("Contains"_L1, "iiu"_L1),
+    method("GetAccessibleAtPoint"_L1, "iiu"_L1),
+    method("GetExtents"_L1, "u"_L1),
+    method("GetPosition"_L1, "u"_L1),
+    method("GetSize"_L1),
+    method("GetLayer"_L1),
+    method("GetMDIZOrder"_L1),
+    method("GrabFocus"_L1),
+    method("GetAlpha"_L1),
+    method("SetExtents"_L1, "iiiiu"_L1),
+    method("SetPosition"_L1, "iiu"_L1),
+    method("SetSize"_L1, "ii"_L1),
 };
 
 constexpr Member action[] = {
-    property("NActions"_L1), method("GetDescription"_L1, "i"_L1), method("GetName"_L1, "i"_L1),
-    method("GetKeyBinding"_L1, "i"_L1), method("GetActions"_L1), method("DoAction"_L1, "i"_L1),
+    property("NActions"_L1),      method("GetDescription"_L1, "i"_L1),
+    method("GetName"_L1, "i"_L1), method("GetKeyBinding"_L1, "i"_L1),
+    method("GetActions"_L1),      method("DoAction"_L1, "i"_L1),
 };
 
 constexpr Member text[] = {
-    property("CharacterCount"_L1), property("CaretOffset"_L1),
-    method("AddSelection"_L1, "ii"_L1), method("GetAttributeRun"_L1, "ib"_L1),
-    method("GetAttributeValue"_L1, "is"_L1), method("GetAttributes"_L1, "i"_L1),
-    method("GetBoundedRanges"_L1, "iiiiuuu"_L1), method("GetCharacterAtOffset"_L1, "i"_L1),
-    method("GetCharacterExtents"_L1, "iu"_L1), method("GetDefaultAttributeSet"_L1),
-    method("GetDefaultAttributes"_L1), method("GetNSelections"_L1), method("GetOffsetAtPoint"_L1, "iiu"_L1),
-    method("GetRangeExtents"_L1, "iiu"_L1), method("GetSelection"_L1, "i"_L1), method("GetText"_L1, "ii"_L1),
-    method("GetTextAfterOffset"_L1, "iu"_L1), method("GetTextAtOffset"_L1, "iu"_L1),
-    method("GetTextBeforeOffset"_L1, "iu"_L1), method("RemoveSelection"_L1, "i"_L1),
-    method("SetCaretOffset"_L1, "i"_L1), method("SetSelection"_L1, "iii"_L1),
+    property("CharacterCount"_L1),
+    property("CaretOffset"_L1),
+    method("AddSelection"_L1, "ii"_L1),
+    method("GetAttributeRun"_L1, "ib"_L1),
+    method("GetAttributeValue"_L1, "is"_L1),
+    method("GetAttributes"_L1, "i"_L1),
+    method("GetBoundedRanges"_L1, "iiiiuuu"_L1),
+    method("GetCharacterAtOffset"_L1, "i"_L1),
+    method("GetCharacterExtents"_L1, "iu"_L1),
+    method("GetDefaultAttributeSet"_L1),
+    method("GetDefaultAttributes"_L1),
+    method("GetNSelections"_L1),
+    method("GetOffsetAtPoint"_L1, "iiu"_L1),
+    method("GetRangeExtents"_L1, "iiu"_L1),
+    method("GetSelection"_L1, "i"_L1),
+    method("GetText"_L1, "ii"_L1),
+    method("GetTextAfterOffset"_L1, "iu"_L1),
+    method("GetTextAtOffset"_L1, "iu"_L1),
+    method("GetTextBeforeOffset"_L1, "iu"_L1),
+    method("RemoveSelection"_L1, "i"_L1),
+    method("SetCaretOffset"_L1, "i"_L1),
+    method("SetSelection"_L1, "iii"_L1),
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    method("GetStringAtOffset"_L1, "iu"_L1), method("ScrollSubstringTo"_L1, "iiu"_L1),
+    method("GetStringAtOffset"_L1, "iu"_L1),
+    method("ScrollSubstringTo"_L1, "iiu"_L1),
 #endif
 };
 
 constexpr Member editableText[] = {
     method("SetTextContents"_L1, "s"_L1), method("InsertText"_L1, "isi"_L1), method("CopyText"_L1, "ii"_L1),
-    method("CutText"_L1, "ii"_L1), method("DeleteText"_L1, "ii"_L1), method("PasteText"_L1, "i"_L1),
+    method("CutText"_L1, "ii"_L1),        method("DeleteText"_L1, "ii"_L1),  method("PasteText"_L1, "i"_L1),
 };
 
 // The adaptor takes the new value as the third argument, as Properties.Set carries it, also from the method
 // SetCurrentValue that its introspection lists with the value alone: so only the property is served.
 constexpr Member value[] = {
-    property("MinimumValue"_L1), property("MaximumValue"_L1), property("MinimumIncrement"_L1),
+    property("MinimumValue"_L1),
+    property("MaximumValue"_L1),
+    property("MinimumIncrement"_L1),
     property("CurrentValue"_L1, Access::ReadWrite),
 };
 
 constexpr Member table[] = {
-    property("NRows"_L1), property("NColumns"_L1), property("Caption"_L1), property("Summary"_L1),
-    property("NSelectedRows"_L1), property("NSelectedColumns"_L1),
-    method("GetAccessibleAt"_L1, "ii"_L1), method("GetIndexAt"_L1, "ii"_L1), method("GetRowAtIndex"_L1, "i"_L1),
-    method("GetColumnAtIndex"_L1, "i"_L1), method("GetRowDescription"_L1, "i"_L1),
-    method("GetColumnDescription"_L1, "i"_L1), method("GetRowExtentAt"_L1, "ii"_L1),
-    method("GetColumnExtentAt"_L1, "ii"_L1), method("GetRowHeader"_L1, "i"_L1),
-    method("GetColumnHeader"_L1, "i"_L1), method("GetSelectedRows"_L1), method("GetSelectedColumns"_L1),
-    method("IsRowSelected"_L1, "i"_L1), method("IsColumnSelected"_L1, "i"_L1), method("IsSelected"_L1, "ii"_L1),
-    method("AddRowSelection"_L1, "i"_L1), method("AddColumnSelection"_L1, "i"_L1),
-    method("RemoveRowSelection"_L1, "i"_L1), method("RemoveColumnSelection"_L1, "i"_L1),
+    property("NRows"_L1),
+    property("NColumns"_L1),
+    property("Caption"_L1),
+    property("Summary"_L1),
+    property("NSelectedRows"_L1),
+    property("NSelectedColumns"_L1),
+    method("GetAccessibleAt"_L1, "ii"_L1),
+    method("GetIndexAt"_L1, "ii"_L1),
+    method("GetRowAtIndex"_L1, "i"_L1),
+    method("GetColumnAtIndex"_L1, "i"_L1),
+    method("GetRowDescription"_L1, "i"_L1),
+    method("GetColumnDescription"_L1, "i"_L1),
+    method("GetRowExtentAt"_L1, "ii"_L1),
+    method("GetColumnExtentAt"_L1, "ii"_L1),
+    method("GetRowHeader"_L1, "i"_L1),
+    method("GetColumnHeader"_L1, "i"_L1),
+    method("GetSelectedRows"_L1),
+    method("GetSelectedColumns"_L1),
+    method("IsRowSelected"_L1, "i"_L1),
+    method("IsColumnSelected"_L1, "i"_L1),
+    method("IsSelected"_L1, "ii"_L1),
+    method("AddRowSelection"_L1, "i"_L1),
+    method("AddColumnSelection"_L1, "i"_L1),
+    method("RemoveRowSelection"_L1, "i"_L1),
+    method("RemoveColumnSelection"_L1, "i"_L1),
     method("GetRowColumnExtentsAtIndex"_L1, "i"_L1),
 };
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 constexpr Member selection[] = {
-    property("NSelectedChildren"_L1), method("GetSelectedChild"_L1, "i"_L1), method("SelectChild"_L1, "i"_L1),
-    method("DeselectSelectedChild"_L1, "i"_L1), method("IsChildSelected"_L1, "i"_L1), method("SelectAll"_L1),
-    method("ClearSelection"_L1), method("DeselectChild"_L1, "i"_L1),
+    property("NSelectedChildren"_L1),     method("GetSelectedChild"_L1, "i"_L1),
+    method("SelectChild"_L1, "i"_L1),     method("DeselectSelectedChild"_L1, "i"_L1),
+    method("IsChildSelected"_L1, "i"_L1), method("SelectAll"_L1),
+    method("ClearSelection"_L1),          method("DeselectChild"_L1, "i"_L1),
 };
 
 constexpr Member tableCell[] = {
-    property("ColumnSpan"_L1), property("Position"_L1), property("RowSpan"_L1), property("Table"_L1),
-    method("GetRowColumnSpan"_L1), method("GetColumnHeaderCells"_L1), method("GetRowHeaderCells"_L1),
+    property("ColumnSpan"_L1),      property("Position"_L1),       property("RowSpan"_L1),
+    property("Table"_L1),           method("GetRowColumnSpan"_L1), method("GetColumnHeaderCells"_L1),
+    method("GetRowHeaderCells"_L1),
 };
 #endif
 
@@ -135,6 +190,9 @@ constexpr Interface interfaces[] = {
     {"org.a11y.atspi.TableCell"_L1, tableCell},
 #endif
 };
+
+constexpr Member propertyCalls[] = {method("Get"_L1, "ss"_L1), method("Set"_L1, "ssv"_L1), method("GetAll"_L1, "s"_L1)};
+constexpr Interface properties{"org.freedesktop.DBus.Properties"_L1, propertyCalls};
 
 const Interface *findInterface(QStringView name)
 {
@@ -164,13 +222,11 @@ QDBusError takes(QStringView name, QLatin1StringView signature)
 std::optional<QDBusError> refusedPropertyCall(const QDBusMessage &message)
 {
     const QString &member = message.member();
-    const QLatin1StringView signature = member == u"Get"    ? "ss"_L1
-                                        : member == u"Set"    ? "ssv"_L1
-                                        : member == u"GetAll" ? "s"_L1
-                                                              : QLatin1StringView();
-    if (signature.isEmpty()) {
+    const Member *call = findMember(properties, member);
+    if (call == nullptr) {
         return QDBusError(QDBusError::UnknownMethod, u"No method %1 of the properties here"_s.arg(member));
     }
+    const QLatin1StringView signature = call->signature;
     if (message.signature() != signature) {
         return takes(member, signature);
     }

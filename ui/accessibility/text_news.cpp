@@ -60,7 +60,8 @@ std::unique_ptr<QAccessibleEvent> copyOfTextNews(QAccessibleEvent *event)
         return withCursor(
             std::make_unique<QAccessibleTextSelectionEvent>(object, e->selectionStart(), e->selectionEnd()), *e);
     }
-    if (const auto *e = dynamic_cast<QAccessibleTextCursorEvent *>(event); e && e->type() == QAccessible::TextCaretMoved) {
+    if (const auto *e = dynamic_cast<QAccessibleTextCursorEvent *>(event);
+        e && e->type() == QAccessible::TextCaretMoved) {
         return std::make_unique<QAccessibleTextCursorEvent>(object, e->cursorPosition());
     }
     return nullptr;

@@ -24,9 +24,9 @@ constexpr int headerLineStep = 14;
 
 // One line of text rendered without anti-aliasing: its black pixels, relative to the pen origin on the baseline.
 struct Ink {
-    QImage pixels;   // white with black ink
-    QPoint origin;   // pen origin within `pixels`
-    QRect bounds;    // ink rectangle within `pixels`
+    QImage pixels; // white with black ink
+    QPoint origin; // pen origin within `pixels`
+    QRect bounds;  // ink rectangle within `pixels`
 };
 
 Ink renderInk(const QString &text, const QFont &font)

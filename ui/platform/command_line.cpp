@@ -23,7 +23,7 @@ constexpr const char *usage = "Usage: " GPA_PACKAGE " [OPTION...]\n"
 CommandLine readCommandLine(int argc, char *argv[])
 {
     if (argc <= 1) {
-        return {};  // as the menu starts it: nothing to parse, and no parser to pay for at every start
+        return {}; // as the menu starts it: nothing to parse, and no parser to pay for at every start
     }
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {

@@ -7,9 +7,9 @@
 #include <optional>
 
 struct CommandLine {
-    std::optional<int> exitStatus;  // set when the program is done once the command line is answered
-    QString platform;               // -platform NAME, as Qt reads it
-    QString display;                // -display DISPLAY, as Qt's X11 platform reads it
+    std::optional<int> exitStatus; // set when the program is done once the command line is answered
+    QString platform;              // -platform NAME, as Qt reads it
+    QString display;               // -display DISPLAY, as Qt's X11 platform reads it
 };
 
 // Answers --help, --version and mistakes on stdout or stderr.

@@ -52,7 +52,7 @@ private:
 void prepareForDesktop(QWidget *window)
 {
     if (QGuiApplication::platformName().startsWith(u"wayland")) {
-        window->winId();  // the native window made, not yet shown
+        window->winId(); // the native window made, not yet shown
         new NormalStateKeeper(window);
     }
 }

@@ -69,20 +69,20 @@ Settings readSettings(const std::uint8_t *data, std::size_t size)
         const std::string name(reinterpret_cast<const char *>(data + at + 4), nameLength);
         std::size_t valueSize = 0;
         switch (type) {
-        case 0:  // integer
+        case 0: // integer
             valueSize = 4;
             if (valueAt + 4 <= size) {
                 settings.integers[name] = static_cast<std::int32_t>(card32(valueAt));
             }
             break;
-        case 1:  // string
+        case 1: // string
             valueSize = valueAt + 4 <= size ? 4 + padded(card32(valueAt)) : size;
             break;
-        case 2:  // colour
+        case 2: // colour
             valueSize = 8;
             break;
         default:
-            return settings;  // a type of a later version: its length is unknown
+            return settings; // a type of a later version: its length is unknown
         }
         if (valueSize > size - valueAt) {
             return settings;
@@ -126,8 +126,9 @@ SettingsManager settingsManager(xcb_connection_t *connection, int screen)
 std::optional<Settings> managerSettings(xcb_connection_t *connection, SettingsManager manager, std::uint32_t length)
 {
     const Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, manager.window, manager.property, manager.property, 0,
-                                     (length + 3) / 4), nullptr));
+        connection,
+        xcb_get_property(connection, 0, manager.window, manager.property, manager.property, 0, (length + 3) / 4),
+        nullptr));
     if (!value || value->format != 8) {
         return std::nullopt;
     }
@@ -224,10 +225,11 @@ private:
     {
         // Its length first, in a request for none of it.
         const Reply<xcb_get_property_reply_t> length(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, m_manager.window, m_manager.property,
-                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+            m_connection,
+            xcb_get_property(m_connection, 0, m_manager.window, m_manager.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+            nullptr));
         if (!length) {
-            return {};  // the manager has gone; Qt finds nothing to read either
+            return {}; // the manager has gone; Qt finds nothing to read either
         }
         if (length->bytes_after > largestSettings) {
             return QStringLiteral("%1 bytes long, far more than any desktop publishes").arg(length->bytes_after);
@@ -254,11 +256,13 @@ private:
                     .arg(dpi);
             }
         }
-        for (const auto &[name, shortest, longest] : {std::tuple("Net/DoubleClickTime", shortestDoubleClick,
-                                                                 longestDoubleClick),
-                                                      std::tuple("Net/CursorBlinkTime", shortestBlink, longestBlink)}) {
+        for (const auto &[name, shortest, longest] :
+             {std::tuple("Net/DoubleClickTime", shortestDoubleClick, longestDoubleClick),
+              std::tuple("Net/CursorBlinkTime", shortestBlink, longestBlink)}) {
             if (const std::optional<std::int32_t> time = setting(name); time && (*time < shortest || *time > longest)) {
-                return QStringLiteral("whose %1 of %2 ms is more than desktops offer").arg(QLatin1String(name)).arg(*time);
+                return QStringLiteral("whose %1 of %2 ms is more than desktops offer")
+                    .arg(QLatin1String(name))
+                    .arg(*time);
             }
         }
         return {};
@@ -267,7 +271,7 @@ private:
     xcb_connection_t *m_connection;
     SettingsManager m_manager;
     QSize m_clientSize;
-    double m_scalePerDpi = 0;  // none where the font DPI does not scale the window
+    double m_scalePerDpi = 0; // none where the font DPI does not scale the window
     QElapsedTimer m_warned;
 };
 
@@ -290,8 +294,9 @@ int desktopFontDpi(xcb_connection_t *connection, int screen)
         return 96;
     }
     const Reply<xcb_get_property_reply_t> resources(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
-                                     0, 1 << 16), nullptr));
+        connection,
+        xcb_get_property(connection, 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16),
+        nullptr));
     int dpi = 96;
     if (resources) {
         const QByteArray text(static_cast<const char *>(xcb_get_property_value(resources.get())),
@@ -338,7 +343,7 @@ void followDesktopTimings()
             hints->setMouseDoubleClickInterval(*interval);
         }
         if (const std::int32_t *blink = setting("Net/CursorBlink"); blink && *blink == 0) {
-            hints->setCursorFlashTime(0);  // a cursor that does not blink
+            hints->setCursorFlashTime(0); // a cursor that does not blink
         } else if (const std::int32_t *cycle = setting("Net/CursorBlinkTime")) {
             hints->setCursorFlashTime(*cycle);
         }
@@ -360,10 +365,10 @@ std::unique_ptr<QAbstractNativeEventFilter> watchDesktopSettings(QSize clientSiz
     const int screen = displayScreen();
     const SettingsManager manager = settingsManager(connection, screen);
     if (manager.window == XCB_WINDOW_NONE) {
-        return nullptr;  // Qt, too, watches only the manager it found when it started
+        return nullptr; // Qt, too, watches only the manager it found when it started
     }
-    auto filter = std::make_unique<SettingsChangeFilter>(connection, manager, clientSize,
-                                                         desktopFontDpi(connection, screen));
+    auto filter =
+        std::make_unique<SettingsChangeFilter>(connection, manager, clientSize, desktopFontDpi(connection, screen));
     QCoreApplication::instance()->installNativeEventFilter(filter.get());
     return filter;
 }

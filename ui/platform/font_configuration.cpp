@@ -2,8 +2,8 @@
 #include "ui/platform/font_configuration.h"
 
 #include "ui/platform/font_look.h"
-#include "ui/platform/font_rules.h"
 #include "ui/platform/font_record.h"
+#include "ui/platform/font_rules.h"
 #include "ui/platform/fontconfig_objects.h"
 
 #include <QFontDatabase>
@@ -43,9 +43,9 @@ void useFontConfiguration(const FontFamilies &families)
             writeFontRecord(*recordFolder, *folders);
         }
     }
-    if (!parseSystemRules(config.get(), systemFile) ||
-        !parseRules(config.get(), windowRules(systemFile, folders->window, families)) ||
-        !FcConfigBuildFonts(config.get())) {
+    if (!parseSystemRules(config.get(), systemFile)
+        || !parseRules(config.get(), windowRules(systemFile, folders->window, families))
+        || !FcConfigBuildFonts(config.get())) {
         return;
     }
     // Without these the program would draw in whatever the system picks, so then the system picks everything.

@@ -23,7 +23,7 @@ constexpr std::array placeVariables = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME
 // removed from it, or a rule file added, changes its folder's time; fontconfig checks its caches by the same.
 long long changeTime(const std::string &path)
 {
-    struct stat status {};
+    struct stat status{};
     if (stat(path.c_str(), &status) != 0) {
         return -1;
     }
@@ -45,15 +45,15 @@ std::vector<std::pair<std::string, std::string>> placesEnvironment()
 bool upToDate(const FontFolders &folders)
 {
     const auto unchanged = [](const auto &entry) { return changeTime(entry.first) == entry.second; };
-    return folders.environment == placesEnvironment() &&
-           std::all_of(folders.checked.begin(), folders.checked.end(), unchanged) &&
-           std::all_of(folders.fontFolders.begin(), folders.fontFolders.end(), unchanged);
+    return folders.environment == placesEnvironment()
+        && std::all_of(folders.checked.begin(), folders.checked.end(), unchanged)
+        && std::all_of(folders.fontFolders.begin(), folders.fontFolders.end(), unchanged);
 }
 
 std::optional<FontFolders> lookAtSystemFonts(const std::vector<std::string> &families)
 {
     // A second's margin for file systems whose times are coarser than the clock.
-    timespec clock {};
+    timespec clock{};
     clock_gettime(CLOCK_REALTIME, &clock);
     const long long began = (static_cast<long long>(clock.tv_sec) - 1) * 1'000'000'000 + clock.tv_nsec;
     const FcConfigOwned system(FcInitLoadConfigAndFonts());
@@ -87,4 +87,3 @@ std::optional<FontFolders> lookAtSystemFonts(const std::vector<std::string> &fam
     found.window.assign(window.begin(), window.end());
     return found;
 }
-

@@ -175,7 +175,7 @@ std::optional<FontFolders> readFontRecord(const std::string &folder)
     }
     // A FIFO or a device opens at once without O_NONBLOCK's wait, and is then refused by its kind.
     const Descriptor file(openat(dir.get(), recordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
+    struct stat status{};
     if (!file || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > largestRecord) {
         return std::nullopt;
     }
@@ -213,10 +213,10 @@ bool writeFontRecord(const std::string &folder, const FontFolders &folders)
         return false;
     }
     // A name of this start's own, so that starts at the same time each write their own file.
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const std::string temporary = std::string(recordName) + ".new-" + std::to_string(getpid()) + '-' +
-                                  std::to_string(now.tv_sec) + '-' + std::to_string(now.tv_nsec);
+    const std::string temporary = std::string(recordName) + ".new-" + std::to_string(getpid()) + '-'
+        + std::to_string(now.tv_sec) + '-' + std::to_string(now.tv_nsec);
     Descriptor file(openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file) {
         return false;
@@ -228,7 +228,7 @@ bool writeFontRecord(const std::string &folder, const FontFolders &folders)
         if (put > 0) {
             written += put;
         } else if (put == 0 || errno != EINTR) {
-            whole = false;  // a full file system, a file size limit, a quota
+            whole = false; // a full file system, a file size limit, a quota
         }
     }
     whole = file.close() && whole;

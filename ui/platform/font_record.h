@@ -11,9 +11,9 @@
 // font folder with the time each had then, and the font folders that hold the window's families.
 struct FontFolders {
     std::vector<std::pair<std::string, std::string>> environment;
-    std::vector<std::pair<std::string, long long>> checked;      // the configuration's files and folders
-    std::vector<std::pair<std::string, long long>> fontFolders;  // every font folder of the configuration
-    std::vector<std::string> window;                             // those of them that hold the window's families
+    std::vector<std::pair<std::string, long long>> checked;     // the configuration's files and folders
+    std::vector<std::pair<std::string, long long>> fontFolders; // every font folder of the configuration
+    std::vector<std::string> window;                            // those of them that hold the window's families
     // Whether every time checked was older than the look; not recorded. A folder changed while it was being read
     // keeps its new time with what was read before the change, and what was read must not be kept.
     bool settled = true;

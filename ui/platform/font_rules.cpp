@@ -22,8 +22,8 @@ std::string escaped(const std::string &text)
 bool isRenderingRule(const std::string &file)
 {
     const bool conf = file.ends_with(".conf");
-    return (conf && (file.starts_with("10-") || file.starts_with("11-"))) || file == "50-user.conf" ||
-           file == "51-local.conf";
+    return (conf && (file.starts_with("10-") || file.starts_with("11-"))) || file == "50-user.conf"
+        || file == "51-local.conf";
 }
 
 } // namespace
@@ -58,7 +58,7 @@ bool parseSystemRules(FcConfig *config, const std::string &systemFile)
         for (std::size_t start = 0; (start = text.find("<" + element, start)) != std::string::npos;) {
             const char next = text[start + element.size() + 1];
             if (next != '>' && next != ' ' && next != '\t' && next != '\n') {
-                ++start;  // another element whose name begins the same
+                ++start; // another element whose name begins the same
                 continue;
             }
             const std::size_t stop = text.find(end, start);
@@ -100,10 +100,9 @@ std::string windowRules(const std::string &systemFile, const std::vector<std::st
     std::vector<std::string> twinned = families.typefaces;
     twinned.emplace_back("sans-serif");
     for (const std::string &family : twinned) {
-        text += "<alias binding=\"same\"><family>" + family + "</family><default><family>" + families.twin +
-                "</family></default></alias>";
+        text += "<alias binding=\"same\"><family>" + family + "</family><default><family>" + families.twin
+            + "</family></default></alias>";
     }
     text += "<alias><family>serif</family><default><family>" + families.serif + "</family></default></alias>";
     return text;
 }
-

@@ -3,7 +3,8 @@
 
 std::vector<std::string> familyFiles(FcConfig *config, const char *family)
 {
-    const FcOwned<FcPattern, FcPatternDestroy> pattern(FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr));
+    const FcOwned<FcPattern, FcPatternDestroy> pattern(
+        FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr));
     const FcOwned<FcObjectSet, FcObjectSetDestroy> objects(FcObjectSetBuild(FC_FILE, nullptr));
     const FcOwned<FcFontSet, FcFontSetDestroy> fonts(FcFontList(config, pattern.get(), objects.get()));
     std::vector<std::string> files;

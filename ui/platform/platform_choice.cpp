@@ -28,13 +28,14 @@ namespace {
 bool socketAnswers(const QByteArray &path, bool abstract)
 {
     sockaddr_un address{};
-    const qsizetype offset = abstract ? 1 : 0;  // an abstract name starts with a zero byte
+    const qsizetype offset = abstract ? 1 : 0; // an abstract name starts with a zero byte
     if (path.isEmpty() || static_cast<std::size_t>(path.size() + offset) >= sizeof address.sun_path) {
         return false;
     }
     address.sun_family = AF_UNIX;
     std::copy(path.begin(), path.end(), address.sun_path + offset);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const bool answers = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0;
     if (fd >= 0) {
@@ -76,7 +77,7 @@ QString waylandSocket()
 bool waylandAnswers()
 {
     if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
-        return true;  // a compositor that started us handed over a connected socket
+        return true; // a compositor that started us handed over a connected socket
     }
     return socketAnswers(waylandSocket().toLocal8Bit(), false);
 }
@@ -94,7 +95,7 @@ void avoidTextInputWithoutSeat(std::optional<WaylandCompositor> compositor)
         return;
     }
     if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
-        return;  // the one connection there is belongs to Qt
+        return; // the one connection there is belongs to Qt
     }
     if (!compositor) {
         compositor = askWaylandCompositor();

@@ -21,6 +21,6 @@ public:
 private:
     const char *m_program;
     QString m_requestedPlatform;
-    int m_stderr = -1;  // the real standard error while it is held back
+    int m_stderr = -1; // the real standard error while it is held back
     int m_held = -1;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int titleBar = 32;  // in the window's pixels: about what desktops' title bars take at their scale
+constexpr int titleBar = 32; // in the window's pixels: about what desktops' title bars take at their scale
 
 // Qt reads these as numbers and divides by them, whatever they are; unset, Qt's own scale stands.
 void dropScaleThatIsNone(const char *program)
@@ -84,13 +84,15 @@ void ScaleBounds::keepWithin()
         return;
     }
     const double factor = screen->devicePixelRatio();
-    const QSizeF room = screen->availableGeometry().size().toSizeF() * factor;  // in the screen's pixels
+    const QSizeF room = screen->availableGeometry().size().toSizeF() * factor; // in the screen's pixels
     const QSizeF window = m_clientSize.toSizeF() * factor;
     double scale = factor;
     const bool absurd = !isScale(factor) || window.width() > 3 * room.width() || window.height() > 3 * room.height();
     if (absurd) {
-        std::fprintf(stderr, "%s: ignoring the scale %g, at which the window would be several times the screen;"
-                             " it keeps its designed size\n", m_program, factor);
+        std::fprintf(stderr,
+                     "%s: ignoring the scale %g, at which the window would be several times the screen;"
+                     " it keeps its designed size\n",
+                     m_program, factor);
         scale = 1;
     } else if (factor > 1) {
         scale = std::min(factor, largestFittingScale(m_clientSize, room));

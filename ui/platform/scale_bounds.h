@@ -29,6 +29,6 @@ public:
 
 private:
     const char *m_program;
-    std::vector<char *> m_arguments;  // as main got them, before QApplication takes its own out
+    std::vector<char *> m_arguments; // as main got them, before QApplication takes its own out
     QSize m_clientSize;
 };

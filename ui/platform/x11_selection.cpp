@@ -66,7 +66,7 @@ qsizetype wholeCharacters(const QByteArray &utf8)
     const qsizetype end = utf8.size();
     for (qsizetype i = end - 1; i >= 0 && i >= end - 4; --i) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
-        if ((byte & 0xC0) != 0x80) {  // the first byte of a character
+        if ((byte & 0xC0) != 0x80) { // the first byte of a character
             const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
             return end - i < length ? i : end;
         }
@@ -153,8 +153,8 @@ private:
                 return transfer;
             }
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || notify->window != m_window ||
-                notify->atom != m_property || notify->state != XCB_PROPERTY_NEW_VALUE) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || notify->window != m_window
+                || notify->atom != m_property || notify->state != XCB_PROPERTY_NEW_VALUE) {
                 continue;
             }
             const Reply<xcb_get_property_reply_t> step = property(true, wanted - transfer.bytes.size());
@@ -189,9 +189,9 @@ bool heldByAnotherProgram(X11Selection selection)
     }
     xcb_connection_t *connection = application->connection();
     // Atoms last as long as the X server; this program has one.
-    static const xcb_atom_t atoms[] = {
-        internAtoms<1>(connection, {selectionName(X11Selection::Clipboard)})[0], XCB_ATOM_PRIMARY,
-        internAtoms<1>(connection, {selectionName(X11Selection::Drop)})[0]};
+    static const xcb_atom_t atoms[] = {internAtoms<1>(connection, {selectionName(X11Selection::Clipboard)})[0],
+                                       XCB_ATOM_PRIMARY,
+                                       internAtoms<1>(connection, {selectionName(X11Selection::Drop)})[0]};
     const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, atoms[static_cast<int>(selection)]), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) {
@@ -221,8 +221,8 @@ std::optional<QString> x11SelectionText(X11Selection selection, qsizetype units,
     for (int i = 0; i < screenNumber && screens.rem > 1; ++i) {
         xcb_screen_next(&screens);
     }
-    const auto [selectionAtom, utf8, incr, property] = internAtoms<4>(
-        connection.get(), {selectionName(selection), "UTF8_STRING", "INCR", "GPA_CALCULATOR_SELECTION"});
+    const auto [selectionAtom, utf8, incr, property] =
+        internAtoms<4>(connection.get(), {selectionName(selection), "UTF8_STRING", "INCR", "GPA_CALCULATOR_SELECTION"});
     const xcb_window_t window = xcb_generate_id(connection.get());
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection.get(), 0, window, screens.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
@@ -238,7 +238,7 @@ std::optional<QString> x11SelectionText(X11Selection selection, qsizetype units,
             if (Clock::now() >= deadline) {
                 return std::nullopt;
             }
-            continue;  // refused: perhaps the other kind of text
+            continue; // refused: perhaps the other kind of text
         }
         // Qt's own clipboard drops the one NUL that some owners end their text with.
         if (transfer->whole && transfer->bytes.endsWith('\0')) {
@@ -249,7 +249,7 @@ std::optional<QString> x11SelectionText(X11Selection selection, qsizetype units,
         }
         QString text = target == utf8 ? QString::fromUtf8(transfer->bytes) : QString::fromLatin1(transfer->bytes);
         if (!transfer->whole && text.size() < units) {
-            return std::nullopt;  // cut short by the deadline: less than the owner's text
+            return std::nullopt; // cut short by the deadline: less than the owner's text
         }
         text.truncate(units);
         return text;

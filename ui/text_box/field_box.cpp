@@ -19,8 +19,8 @@ public:
     State validate(QString &input, int &pos) const override
     {
         const bool full = input.size() >= m_box->maxLength();
-        if (full && pos > 0 && input[pos - 1].isHighSurrogate() &&
-            (pos == input.size() || !input[pos].isLowSurrogate())) {
+        if (full && pos > 0 && input[pos - 1].isHighSurrogate()
+            && (pos == input.size() || !input[pos].isLowSurrogate())) {
             input.remove(pos - 1, 1);
             --pos;
         }

@@ -86,8 +86,8 @@ public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         const auto *event = static_cast<const xcb_client_message_event_t *>(message);
-        if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
-            event->type == m_drop && event->format == 32) {
+        if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+            && event->type == m_drop && event->format == 32) {
             m_time = event->data.data32[2];
         }
         return false;
@@ -166,9 +166,8 @@ QMenu *boxMenu(QLineEdit *box)
 // not public (Qt 6.4 to 6.8: retest with a new Qt).
 X11Selection pastedSelection(const QKeyEvent *key)
 {
-    const bool primary = key->key() == Qt::Key_Insert &&
-                         key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
-                         QKeySequence::keyBindings(QKeySequence::Replace).isEmpty();
+    const bool primary = key->key() == Qt::Key_Insert && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+        && QKeySequence::keyBindings(QKeySequence::Replace).isEmpty();
     return primary ? X11Selection::Primary : X11Selection::Clipboard;
 }
 
@@ -194,8 +193,8 @@ public:
         }
         case QEvent::MouseButtonRelease:
             // The middle button pastes the primary selection where the platform has one, as QLineEdit's does.
-            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || m_box->isReadOnly() ||
-                !QGuiApplication::clipboard()->supportsSelection() || !heldByAnotherProgram(X11Selection::Primary)) {
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || m_box->isReadOnly()
+                || !QGuiApplication::clipboard()->supportsSelection() || !heldByAnotherProgram(X11Selection::Primary)) {
                 return false;
             }
             m_box->deselect();
@@ -211,7 +210,7 @@ public:
             }
             return true;
         case QEvent::DragEnter:
-            DropTime::last();  // watching for the drop from here on
+            DropTime::last(); // watching for the drop from here on
             return false;
         case QEvent::Drop:
             return drop(static_cast<QDropEvent *>(event));
@@ -227,8 +226,8 @@ private:
     {
         const QMimeData *data = event->mimeData();
         // A plain QMimeData is this program's own, already at hand; Qt's platform data fetches on demand.
-        if (m_dropping || event->source() || !data || data->metaObject() == &QMimeData::staticMetaObject ||
-            !heldByAnotherProgram(X11Selection::Drop)) {
+        if (m_dropping || event->source() || !data || data->metaObject() == &QMimeData::staticMetaObject
+            || !heldByAnotherProgram(X11Selection::Drop)) {
             return false;
         }
         const std::optional<QString> text = x11SelectionText(
