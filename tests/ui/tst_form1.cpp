@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -142,6 +143,7 @@ private slots:
     void picturesStaySharpWhenScaled();
     void bordersScaleInDevicePixels_data();
     void bordersScaleInDevicePixels();
+    void placedOnItsScreen_data();
     void placedOnItsScreen();
     void captionsKeepTheDesignSize_data();
     void captionsKeepTheDesignSize();
@@ -352,16 +354,20 @@ void TstForm1::commandsDoNothingWhileTheMessageIsOpen_data()
         QTest::addRow("%s given its access key", button) << button << "shortcut";
         QTest::addRow("%s clicked by a raw mouse event", button) << button << "mouse";
     }
+    // Past Qt's modal block the window's own filter is all that keeps a box's click rule from running.
+    QTest::newRow("c4 clicked by a raw mouse event") << "c4" << "mouse";
+    QTest::newRow("tbx1 clicked by a raw mouse event") << "tbx1" << "mouse";
 }
 
-// The window behind the box takes no input, whoever sends it: a button of the blocked window does what a
+// The window behind the box takes no input, whoever sends it: a control of the blocked window does what a
 // user's click on it does, nothing. Exit too: the user closes the box first, as a sighted user must.
 void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
 {
     QFETCH(QString, button);
     QFETCH(QString, how);
     Window w;
-    auto *target = w.control<QAbstractButton>(button);
+    QWidget *target = w.control(button);
+    auto *pushed = qobject_cast<QAbstractButton *>(target);
     // A box opened inside the first one is closed and counted, so a fault shows as a count, not as a hang.
     int boxesInside = 0;
     QMessageBox *outer = nullptr;
@@ -380,15 +386,15 @@ void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
         outer = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         inside.start(5);
         if (how == u"click") {
-            target->click();
+            pushed->click();
         } else if (how == u"press") {
             // Qt animates the press: the button clicks a moment later, while the box is still open.
-            QSignalSpy clicked(target, &QAbstractButton::clicked);
+            QSignalSpy clicked(pushed, &QAbstractButton::clicked);
             QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(
                 QAccessibleActionInterface::pressAction());
             QTRY_COMPARE(clicked.count(), 1);
         } else if (how == u"shortcut") {
-            QShortcutEvent shortcut(target->shortcut(), 0);
+            QShortcutEvent shortcut(pushed->shortcut(), 0);
             QCoreApplication::sendEvent(target, &shortcut);
         } else {
             const QPoint centre = target->rect().center();
@@ -420,8 +426,13 @@ void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
     QCOMPARE(w.text("tbx_gpa"), QString());
     QVERIFY(w.resultsShown());
 
-    // Once the box is closed the button works again.
-    target->click();
+    // Once the box is closed the control works again.
+    if (!pushed) {
+        w.click(button);
+        QCOMPARE(w.text(button), QString());
+        return;
+    }
+    pushed->click();
     if (button == u"btn_exit") {
         QCOMPARE(w.ended.count(), 1);
     } else {
@@ -795,20 +806,38 @@ void TstForm1::pixelsOfTheWindow()
     const QRect ok = w.control("btn_ok")->geometry();
     QCOMPARE(pixel(ok.left(), ok.top() + 16), 0x000000u);
 
-    // Text boxes and pictures sunken: shaded dark above and left, light below and right of the window's grey.
-    // (Picture1 covers Picture2's lowest row.)
-    for (const char *name : {"tbx3", "c10", "t1", "tbx_gpa", "Picture1"}) {
-        QRect box = w.control(name)->geometry();
-        if (w.control(name)->parentWidget() != &w.form) {
-            box.translate(w.control(name)->parentWidget()->pos());
+    // Text boxes and pictures sunken: shaded dark above and left, light below and right of the window's grey,
+    // along the whole of each side, so that no label the tables place over a box lies on top of it. (Picture1
+    // covers Picture2's lowest row.)
+    QStringList sunken{"Picture1"};
+    for (const ControlDescriptor &c : form1Controls) {
+        if (c.kind == ControlKind::TextBox) {
+            sunken << qString(c.name);
         }
+    }
+    for (const QString &name : sunken) {
+        QWidget *control = w.control(name);
+        const QRect box(control->mapTo(&w.form, QPoint(0, 0)), control->size());
         const int grey = lightness(0xD4D0C8);
-        QVERIFY2(lightness(pixel(box.left(), box.center().y())) < grey, name);
-        QVERIFY2(lightness(pixel(box.center().x(), box.top())) < grey, name);
-        QVERIFY2(lightness(pixel(box.right(), box.center().y())) > grey, name);
-        QVERIFY2(lightness(pixel(box.center().x(), box.bottom())) > grey, name);
+        QString unshaded;  // the first pixel of the border that is not shaded as it should be
+        const auto shaded = [&](int x, int y, bool dark) {
+            const int shade = lightness(pixel(x, y));
+            if (unshaded.isEmpty() && (dark ? shade >= grey : shade <= grey)) {
+                unshaded = QStringLiteral("%1: #%2 at %3,%4 on its border")
+                               .arg(name).arg(pixel(x, y), 6, 16, QChar(u'0')).arg(x).arg(y);
+            }
+        };
+        for (int y = box.top() + 1; y < box.bottom(); ++y) {
+            shaded(box.left(), y, true);
+            shaded(box.right(), y, false);
+        }
+        for (int x = box.left() + 1; x < box.right(); ++x) {
+            shaded(x, box.top(), true);
+            shaded(x, box.bottom(), false);
+        }
+        QVERIFY2(unshaded.isEmpty(), qPrintable(unshaded));
         QVERIFY2(lightness(pixel(box.left() + 1, box.center().y())) < lightness(pixel(box.left(), box.center().y())),
-                 name);
+                 qPrintable(name));
     }
 
     // Both pictures draw their image unscaled from the top-left corner of the inner area, cut at the right.
@@ -1190,6 +1219,7 @@ struct Placement {
     QSize screen;  // in device pixels
     qreal factor;
     QPoint place, device;
+    QRect workArea = {};  // the desktop's usable area (_NET_WORKAREA) where its panels take part of the screen
 };
 
 const Placement placements[] = {
@@ -1201,33 +1231,72 @@ const Placement placements[] = {
     {{1366, 768}, 1.5, {93, 46}, {140, 69}},    // 911 x 512: Qt's rounding would put the right and bottom edges
                                                  // one device pixel past the screen's
     {{1701, 1001}, 2, {33, 35}, {66, 70}},      // 851 x 501, rounded up: twice that is one past the screen's edges
+    // Panels beside and above the usable area: the window is kept out from under them.
+    {{1600, 1200}, 1, {300, 400}, {300, 400}, {300, 400, 1300, 800}},  // moved right and down to the area's edges
+    {{1600, 1200}, 1, {183, 185}, {183, 185}, {100, 50, 900, 600}},    // moved left and up to its far edges
 };
+
+// Sets the root window's _NET_WORKAREA, as a desktop with panels does, or takes it away: whether Qt's screen
+// followed within 5 s.
+bool setWorkArea(QRect area)
+{
+    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const auto [workArea] = internAtoms<1>(x, {"_NET_WORKAREA"});
+    if (area.isEmpty()) {
+        xcb_delete_property(x, root, workArea);
+    } else {
+        const quint32 value[] = {quint32(area.x()), quint32(area.y()), quint32(area.width()), quint32(area.height())};
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, workArea, XCB_ATOM_CARDINAL, 32, 4, value);
+    }
+    xcb_flush(x);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect expected = area.isEmpty() ? screen->geometry() : area;
+    return QTest::qWaitFor([&] { return screen->availableGeometry() == expected; });
+}
 
 } // namespace
 
-// Run on screens of the sizes above (tools/desktop-session --screen): the window is shown whole where it can be.
-void TstForm1::placedOnItsScreen()
+// Run on screens of the sizes above (tools/desktop-session --screen): the rows for this screen, none on others.
+void TstForm1::placedOnItsScreen_data()
 {
-    Window w;
-    const QScreen *screen = w.form.screen();
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QPoint>("device");
+    QTest::addColumn<QRect>("workArea");
     // The X screen's own size: Qt's, in device-independent pixels, is rounded.
     xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     const QSize size(root->width_in_pixels, root->height_in_pixels);
-    const auto *p = std::find_if(std::begin(placements), std::end(placements), [&](const Placement &p) {
-        return p.screen == size && p.factor == screen->devicePixelRatio();
-    });
-    if (p == std::end(placements)) {
-        QSKIP("needs a screen of one of the sizes in the table");
+    for (const Placement &p : placements) {
+        if (p.screen == size && p.factor == QGuiApplication::primaryScreen()->devicePixelRatio()) {
+            const QRect &a = p.workArea;
+            QTest::addRow("%dx%d at %g, %s", size.width(), size.height(), p.factor,
+                          a.isEmpty() ? "the whole screen"
+                                      : qPrintable(QStringLiteral("work area %1,%2 %3x%4")
+                                                       .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())))
+                << p.place << p.device << p.workArea;
+        }
     }
-    QCOMPARE(w.form.geometry(), QRect(p->place, QSize(817, 465)));
+}
+
+// The window is shown whole where it can be, within the part of the screen that the desktop's panels leave.
+void TstForm1::placedOnItsScreen()
+{
+    QFETCH(QPoint, place);
+    QFETCH(QPoint, device);
+    QFETCH(QRect, workArea);
+    QVERIFY(setWorkArea(workArea));
+    const auto wholeScreen = qScopeGuard([] { setWorkArea({}); });
+    Window w;
+    QCOMPARE(w.form.geometry(), QRect(place, QSize(817, 465)));
     // Where the X server shows it: with no window manager, the window is a child of the root window.
+    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(w.form.winId())), nullptr);
     QVERIFY(geometry);
-    const QPoint device(geometry->x, geometry->y);
+    const QPoint shown(geometry->x, geometry->y);
     std::free(geometry);
-    QCOMPARE(device, p->device);
+    QCOMPARE(shown, device);
 }
 
 namespace {
