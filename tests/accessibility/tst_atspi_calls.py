@@ -78,9 +78,11 @@ def argument_cases(signature):
     cases = [("no arguments", "", [], not kinds)]
     if kinds:
         cases.append(("too few", "".join(kinds[:-1]), [value(k, 1) for k in kinds[:-1]], False))
-        wrong = WRONG.get(kinds[0], "i")
-        cases.append((f"a {wrong} first", wrong + "".join(kinds[1:]),
-                      [value(wrong, 1)] + [value(k, 1) for k in kinds[1:]], False))
+        for index, kind in enumerate(kinds):
+            wrong = WRONG.get(kind, "i")
+            sent = kinds[:index] + [wrong] + kinds[index + 1:]
+            cases.append((f"a {wrong} first" if index == 0 else f"a {wrong} as argument {index + 1}", "".join(sent),
+                          [value(k, 1) for k in sent], False))
         cases.append(("the smallest", signature, [value(k, 0) for k in kinds], True))
         cases.append(("the largest", signature, [value(k, 1) for k in kinds], True))
     cases.append(("one too many", signature + "i", [value(k, 1) for k in kinds] + [INT_MAX], False))
@@ -286,7 +288,9 @@ def check_table(bus, paths, table):
                 key = (interface, member)
                 if well_formed and answer[:2] not in [("error", UNKNOWN_METHOD), ("error", UNKNOWN_INTERFACE)]:
                     served_somewhere.add(key)
-                if not well_formed and answer[0] != "error":
+                if well_formed and answer[:2] == ("error", INVALID_ARGS):
+                    failures.append(f"{case}: answered {answer}, refused as malformed")
+                elif not well_formed and answer[0] != "error":
                     failures.append(f"{case}: answered {answer}, expected an error")
                 elif not well_formed and key in served_somewhere and answer[1] != INVALID_ARGS:
                     failures.append(f"{case}: answered {answer}, expected {INVALID_ARGS}")
