@@ -394,7 +394,8 @@ void TstAccessibility::offsetsAsToolsGiveThem_data()
     QTest::newRow("a reversed range") << 1 << 2 << 1 << "";
 }
 
-// A tool names the caret by -2 and the end by -1; other offsets are kept inside the text.
+// A tool names the caret by -2 and the end by -1; other offsets are kept inside the text. Each way of reading
+// around an offset reads as it does at the offset meant; a line is the whole text, wherever it is asked for.
 void TstAccessibility::offsetsAsToolsGiveThem()
 {
     QFETCH(int, caret);
@@ -412,6 +413,17 @@ void TstAccessibility::offsetsAsToolsGiveThem()
     if (caret < 3) {
         QCOMPARE(first, caret);
     }
+    const int meant = start == -2 ? caret : start == -1 ? 3 : std::clamp(start, 0, 3);
+    using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    for (const Read read : {&QAccessibleTextInterface::textBeforeOffset, &QAccessibleTextInterface::textAfterOffset,
+                            &QAccessibleTextInterface::textAtOffset}) {
+        int wantedFirst = -1, wantedLast = -1;
+        const QString wanted = (text->*read)(meant, QAccessible::CharBoundary, &wantedFirst, &wantedLast);
+        QCOMPARE((text->*read)(start, QAccessible::CharBoundary, &first, &last), wanted);
+        QCOMPARE(std::pair(first, last), std::pair(wantedFirst, wantedLast));
+    }
+    QCOMPARE(text->textAtOffset(start, QAccessible::LineBoundary, &first, &last), QStringLiteral("AB+"));
+    QCOMPARE(std::pair(first, last), std::pair(0, 3));
 }
 
 void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem_data()

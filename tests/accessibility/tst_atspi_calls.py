@@ -261,6 +261,7 @@ def check_ranges(bus, paths):
             continue
         for method, whole, past in [("GetRangeExtents", [0, count, 0], [0, INT_MAX, 0]),
                                     ("GetRangeExtents", [0, count, 1], [INT_MIN, INT_MAX, 1]),
+                                    ("GetRangeExtents", [0, count, 0], [0, -1, 0]),
                                     ("GetText", [0, count], [INT_MIN, INT_MAX]),
                                     ("GetText", [0, count], [0, -1])]:
             signature = "iiu" if method == "GetRangeExtents" else "ii"
