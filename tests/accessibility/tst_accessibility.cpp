@@ -1,4 +1,5 @@
 // Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
+#include "ui/accessibility/text_news.h"
 #include "ui/form1.h"
 #include "ui/qt_text.h"
 #include "tests/support/window_fixture.h"
@@ -100,10 +101,15 @@ private slots:
     void textWrittenThroughAccessibilityReachesTheSheet();
     void editsFollowTheRulesOfTyping_data();
     void editsFollowTheRulesOfTyping();
+    void offsetsAsToolsGiveThem_data();
+    void offsetsAsToolsGiveThem();
+    void characterRectanglesLieWhereTheBoxDrawsThem_data();
+    void characterRectanglesLieWhereTheBoxDrawsThem();
     void gradePointCellsTakeNoWrites();
     void messageIsAnnouncedAsAnAlert();
     void focusIsToldBeforeTheBoxChanges_data();
     void focusIsToldBeforeTheBoxChanges();
+    void heldNewsGoesOutWithoutAFocusEvent();
     void gpaIsToldAfterOk_data();
     void gpaIsToldAfterOk();
     void pictures_data();
@@ -373,6 +379,107 @@ void TstAccessibility::editsFollowTheRulesOfTyping()
     QCOMPARE(qString(w.form.state().text(*fieldOf(w.box(box)))), after);
 }
 
+void TstAccessibility::offsetsAsToolsGiveThem_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("read");  // what the box's text "AB+" reads from start to end
+    QTest::newRow("from the caret to the end") << 1 << -2 << -1 << "B+";
+    QTest::newRow("from the start to the caret") << 2 << 0 << -2 << "AB";
+    QTest::newRow("the caret at the start") << 0 << -2 << -1 << "AB+";
+    QTest::newRow("the caret at the end") << 3 << -2 << -1 << "";
+    QTest::newRow("past the end") << 1 << 1 << 100 << "B+";
+    QTest::newRow("from before the start") << 1 << -5 << 2 << "AB";
+    QTest::newRow("a reversed range") << 1 << 2 << 1 << "";
+}
+
+// A tool names the caret by -2 and the end by -1; other offsets are kept inside the text. Each way of reading
+// around an offset reads as it does at the offset meant; a line is the whole text, wherever it is asked for.
+void TstAccessibility::offsetsAsToolsGiveThem()
+{
+    QFETCH(int, caret);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, read);
+    Window w;
+    w.fill("tbx2", "AB+");
+    w.box("tbx2")->setCursorPosition(caret);
+    QAccessibleTextInterface *text = w.find("tbx2")->textInterface();
+    QCOMPARE(text->cursorPosition(), caret);
+    QCOMPARE(text->text(start, end), read);
+    int first = -1, last = -1;
+    QCOMPARE(text->textAtOffset(-2, QAccessible::CharBoundary, &first, &last), QStringLiteral("AB+").mid(caret, 1));
+    if (caret < 3) {
+        QCOMPARE(first, caret);
+    }
+    const int meant = start == -2 ? caret : start == -1 ? 3 : std::clamp(start, 0, 3);
+    using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    for (const Read read : {&QAccessibleTextInterface::textBeforeOffset, &QAccessibleTextInterface::textAfterOffset,
+                            &QAccessibleTextInterface::textAtOffset}) {
+        int wantedFirst = -1, wantedLast = -1;
+        const QString wanted = (text->*read)(meant, QAccessible::CharBoundary, &wantedFirst, &wantedLast);
+        QCOMPARE((text->*read)(start, QAccessible::CharBoundary, &first, &last), wanted);
+        QCOMPARE(std::pair(first, last), std::pair(wantedFirst, wantedLast));
+    }
+    QCOMPARE(text->textAtOffset(start, QAccessible::LineBoundary, &first, &last), QStringLiteral("AB+"));
+    QCOMPARE(std::pair(first, last), std::pair(0, 3));
+}
+
+void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qreal>("spacing");  // added between letters, in pixels: a text of a fractional width
+    QTest::newRow("a grade, left-aligned") << "tbx1" << "3.7" << 0.0;
+    QTest::newRow("a cell in the frame") << "t2" << "10.2" << 0.0;
+    QTest::newRow("the GPA, centred") << "tbx_gpa" << "3.471" << 0.0;
+    QTest::newRow("a grade, letters 0.4 apart") << "tbx1" << "3.7" << 0.4;
+    QTest::newRow("the GPA, centred, letters 0.4 apart") << "tbx_gpa" << "3.471" << 0.4;
+    QTest::newRow("the GPA, centred, letters 0.7 apart") << "tbx_gpa" << "3.471" << 0.7;
+}
+
+// Each character's rectangle, which a magnifier or a braille display's cursor routing goes by, starts where the
+// box puts its caret before that character and ends where it puts it after: within a pixel, as the rectangle
+// rounds a text's fractional places once where the box rounds them in two steps, and exactly at the start of a
+// left-aligned text, where the box's margin ends.
+void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, shown);
+    QFETCH(qreal, spacing);
+    Window w;
+    w.workedExample();
+    QLineEdit *b = w.box(box);
+    if (spacing != 0) {
+        QFont font = b->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        b->setFont(font);
+    }
+    QCOMPARE(b->text(), shown);
+    QAccessibleTextInterface *text = w.find(box)->textInterface();
+    const auto caretX = [&](int offset) {
+        b->setCursorPosition(offset);
+        b->repaint();  // the box works out a centred text's place as it draws it
+        const QRect caret = b->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return caret.x() + caret.width() / 2;
+    };
+    for (int offset = 0; offset < shown.size(); ++offset) {
+        const QRect rect = text->characterRect(offset);
+        QVERIFY(rect.isValid());
+        const QRect local(b->mapFromGlobal(rect.topLeft()), rect.size());
+        const int slack = offset == 0 && !(b->alignment() & Qt::AlignHCenter) ? 0 : 1;
+        QVERIFY2(std::abs(local.left() - caretX(offset)) <= slack,
+                 qPrintable(QStringLiteral("character %1 from %2, the caret before it at %3")
+                                .arg(offset).arg(local.left()).arg(caretX(offset))));
+        QVERIFY2(std::abs(local.left() + local.width() - caretX(offset + 1)) <= 1,
+                 qPrintable(QStringLiteral("character %1 to %2, the caret after it at %3")
+                                .arg(offset).arg(local.left() + local.width()).arg(caretX(offset + 1))));
+        QVERIFY(b->rect().contains(local));
+    }
+    QVERIFY(!text->characterRect(int(shown.size())).isValid());
+}
+
 // The cells show only what OK wrote: no tool writes them, however it asks.
 void TstAccessibility::gradePointCellsTakeNoWrites()
 {
@@ -491,6 +598,27 @@ void TstAccessibility::focusIsToldBeforeTheBoxChanges()
     QCOMPARE(textChanged, changed);  // the rules still run: the "0" still goes
 }
 
+// Should Qt tell of no focus after a box gains it, the box's news held back meanwhile goes out all the same once
+// control returns to the event loop, and later news is not held.
+void TstAccessibility::heldNewsGoesOutWithoutAFocusEvent()
+{
+    Window w;
+    QTRY_VERIFY(QAccessible::isActive());
+    told.clear();
+    QAccessible::installUpdateHandler(recordNews);
+    holdTextNewsUntilFocus();
+    QAccessibleTextInsertEvent inserted(w.box("tbx2"), 0, QStringLiteral("B"));
+    QAccessible::updateAccessibility(&inserted);
+    const QList<std::pair<QAccessible::Event, QObject *>> whileHeld = told;
+    QCoreApplication::processEvents();
+    QAccessibleTextInsertEvent later(w.box("tbx3"), 0, QStringLiteral("C"));
+    QAccessible::updateAccessibility(&later);
+    QAccessible::installUpdateHandler(nullptr);
+    QVERIFY(whileHeld.isEmpty());
+    QCOMPARE(told, (QList<std::pair<QAccessible::Event, QObject *>>{{QAccessible::TextInserted, w.box("tbx2")},
+                                                                     {QAccessible::TextInserted, w.box("tbx3")}}));
+}
+
 void TstAccessibility::gpaIsToldAfterOk_data()
 {
     QTest::addColumn<QString>("how");
@@ -501,6 +629,7 @@ void TstAccessibility::gpaIsToldAfterOk_data()
     QTest::newRow("a click on OK") << "click" << "3" << "GPA 3.7";
     QTest::newRow("OK again, the same GPA") << "twice" << "3" << "GPA 3.7";
     QTest::newRow("a message instead") << "Enter" << "0" << "";
+    QTest::newRow("the hours message instead, the results shown") << "Enter" << "x" << "";
 }
 
 // After OK the GPA reaches the user wherever the focus is, once: announced (Qt 6.8), or as a notification that

@@ -78,9 +78,11 @@ def argument_cases(signature):
     cases = [("no arguments", "", [], not kinds)]
     if kinds:
         cases.append(("too few", "".join(kinds[:-1]), [value(k, 1) for k in kinds[:-1]], False))
-        wrong = WRONG.get(kinds[0], "i")
-        cases.append((f"a {wrong} first", wrong + "".join(kinds[1:]),
-                      [value(wrong, 1)] + [value(k, 1) for k in kinds[1:]], False))
+        for index, kind in enumerate(kinds):
+            wrong = WRONG.get(kind, "i")
+            sent = kinds[:index] + [wrong] + kinds[index + 1:]
+            cases.append((f"a {wrong} first" if index == 0 else f"a {wrong} as argument {index + 1}", "".join(sent),
+                          [value(k, 1) for k in sent], False))
         cases.append(("the smallest", signature, [value(k, 0) for k in kinds], True))
         cases.append(("the largest", signature, [value(k, 1) for k in kinds], True))
     cases.append(("one too many", signature + "i", [value(k, 1) for k in kinds] + [INT_MAX], False))
@@ -259,6 +261,7 @@ def check_ranges(bus, paths):
             continue
         for method, whole, past in [("GetRangeExtents", [0, count, 0], [0, INT_MAX, 0]),
                                     ("GetRangeExtents", [0, count, 1], [INT_MIN, INT_MAX, 1]),
+                                    ("GetRangeExtents", [0, count, 0], [0, -1, 0]),
                                     ("GetText", [0, count], [INT_MIN, INT_MAX]),
                                     ("GetText", [0, count], [0, -1])]:
             signature = "iiu" if method == "GetRangeExtents" else "ii"
@@ -286,7 +289,9 @@ def check_table(bus, paths, table):
                 key = (interface, member)
                 if well_formed and answer[:2] not in [("error", UNKNOWN_METHOD), ("error", UNKNOWN_INTERFACE)]:
                     served_somewhere.add(key)
-                if not well_formed and answer[0] != "error":
+                if well_formed and answer[:2] == ("error", INVALID_ARGS):
+                    failures.append(f"{case}: answered {answer}, refused as malformed")
+                elif not well_formed and answer[0] != "error":
                     failures.append(f"{case}: answered {answer}, expected an error")
                 elif not well_formed and key in served_somewhere and answer[1] != INVALID_ARGS:
                     failures.append(f"{case}: answered {answer}, expected {INVALID_ARGS}")

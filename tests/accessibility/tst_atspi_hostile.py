@@ -23,6 +23,8 @@ def edit_cases():
     return [
         ("a length past the text takes what there is", "Grade, course 2",
          lambda box: EDIT.insert_text(box, 0, "5", 1000), "50", True),
+        ("a length shorter than the text takes that many of its characters", "Grade, course 2",
+         lambda box: EDIT.insert_text(box, 1, "AB", 1), "5A0", True),
         ("an offset past the end appends", "Grade, course 3",
          lambda box: EDIT.insert_text(box, 2**31 - 1, "B", 1), "0B", True),
         ("a negative offset is refused", "Grade, course 4",
