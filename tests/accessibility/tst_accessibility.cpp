@@ -440,9 +440,8 @@ void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem_data()
 }
 
 // Each character's rectangle, which a magnifier or a braille display's cursor routing goes by, starts where the
-// box puts its caret before that character and ends where it puts it after: within a pixel, as the rectangle
-// rounds a text's fractional places once where the box rounds them in two steps, and exactly at the start of a
-// left-aligned text, where the box's margin ends.
+// box puts its caret before that character and ends where it puts it after, to the pixel: letter spacing gives
+// the text fractional widths, which the box rounds for its centring and for each caret position.
 void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem()
 {
     QFETCH(QString, box);
@@ -468,11 +467,10 @@ void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem()
         const QRect rect = text->characterRect(offset);
         QVERIFY(rect.isValid());
         const QRect local(b->mapFromGlobal(rect.topLeft()), rect.size());
-        const int slack = offset == 0 && !(b->alignment() & Qt::AlignHCenter) ? 0 : 1;
-        QVERIFY2(std::abs(local.left() - caretX(offset)) <= slack,
+        QVERIFY2(local.left() == caretX(offset),
                  qPrintable(QStringLiteral("character %1 from %2, the caret before it at %3")
                                 .arg(offset).arg(local.left()).arg(caretX(offset))));
-        QVERIFY2(std::abs(local.left() + local.width() - caretX(offset + 1)) <= 1,
+        QVERIFY2(local.left() + local.width() == caretX(offset + 1),
                  qPrintable(QStringLiteral("character %1 to %2, the caret after it at %3")
                                 .arg(offset).arg(local.left() + local.width()).arg(caretX(offset + 1))));
         QVERIFY(b->rect().contains(local));

@@ -179,16 +179,17 @@ QRect FieldAccessible::characterRect(int offset) const
     // QLineEdit's own on each side of its contents, a private constant of QLineEditPrivate (Qt 6.4 and 6.8), whose
     // accessible interface leaves it out; tst_text_box_qt fails where a Qt changes it.
     constexpr int margin = 2;
-    const qreal room = contents.width() - 2 * margin;
-    qreal left = contents.x() + margin;
+    // In whole pixels, rounded where QLineEdit rounds: the text's width, the centring, each caret position.
+    const int room = contents.width() - 2 * margin;
+    int left = contents.x() + margin;
     if (b->alignment() & Qt::AlignHCenter) {
-        left += std::max<qreal>(0, (room - line.naturalTextWidth() - 1) / 2);
+        left += std::max(0, (room - qRound(line.naturalTextWidth()) - 1) / 2);
     }
     const int next = offset + (shown[offset].isHighSurrogate() && offset + 1 < shown.size() ? 2 : 1);
-    const qreal x = left + line.cursorToX(offset);
+    const int x = left + qRound(line.cursorToX(offset));
     const QFontMetrics metrics(b->font());
     const int top = contents.y() + (contents.height() - metrics.height() + 1) / 2;
-    const QRect local(qRound(x), top, qRound(left + line.cursorToX(next) - x), metrics.height());
+    const QRect local(x, top, left + qRound(line.cursorToX(next)) - x, metrics.height());
     return {b->mapToGlobal(local.topLeft()), local.size()};
 }
 
