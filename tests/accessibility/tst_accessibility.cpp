@@ -1,14 +1,14 @@
 // Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
+#include "tests/support/window_fixture.h"
 #include "ui/accessibility/text_news.h"
 #include "ui/form1.h"
 #include "ui/qt_text.h"
-#include "tests/support/window_fixture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -321,9 +321,9 @@ void TstAccessibility::editsFollowTheRulesOfTyping_data()
     const QString face = QStringLiteral("\U0001F600");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("edit");  // insert, delete, replace or value
+    QTest::addColumn<QString>("edit"); // insert, delete, replace or value
     QTest::addColumn<int>("start");
-    QTest::addColumn<int>("end");       // unused by insert and value
+    QTest::addColumn<int>("end"); // unused by insert and value
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
     QTest::newRow("insert at the start") << "tbx2" << "A" << "insert" << 0 << 0 << "B" << "BA";
@@ -332,8 +332,7 @@ void TstAccessibility::editsFollowTheRulesOfTyping_data()
                                                      << "AB";
     QTest::newRow("insert before the start is refused") << "tbx2" << "A" << "insert" << -5 << 0 << "B" << "A";
     QTest::newRow("insert is cut like a paste") << "tbx2" << "AB" << "insert" << 1 << 0 << "XYZW" << "AXYB";
-    QTest::newRow("insert of a long text") << "tbx3" << "" << "insert" << 0 << 0 << QString(100000, u'7')
-                                           << "7777";
+    QTest::newRow("insert of a long text") << "tbx3" << "" << "insert" << 0 << 0 << QString(100000, u'7') << "7777";
     QTest::newRow("insert keeps characters whole") << "tbx4" << "ABC" << "insert" << 3 << 0 << face << "ABC";
     QTest::newRow("insert into credit hours") << "c1" << "" << "insert" << 0 << 0 << "12" << "1";
     QTest::newRow("delete a range") << "tbx2" << "ABC" << "delete" << 0 << 1 << "" << "BC";
@@ -384,7 +383,7 @@ void TstAccessibility::offsetsAsToolsGiveThem_data()
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
-    QTest::addColumn<QString>("read");  // what the box's text "AB+" reads from start to end
+    QTest::addColumn<QString>("read"); // what the box's text "AB+" reads from start to end
     QTest::newRow("from the caret to the end") << 1 << -2 << -1 << "B+";
     QTest::newRow("from the start to the caret") << 2 << 0 << -2 << "AB";
     QTest::newRow("the caret at the start") << 0 << -2 << -1 << "AB+";
@@ -430,7 +429,7 @@ void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<qreal>("spacing");  // added between letters, in pixels: a text of a fractional width
+    QTest::addColumn<qreal>("spacing"); // added between letters, in pixels: a text of a fractional width
     QTest::newRow("a grade, left-aligned") << "tbx1" << "3.7" << 0.0;
     QTest::newRow("a cell in the frame") << "t2" << "10.2" << 0.0;
     QTest::newRow("the GPA, centred") << "tbx_gpa" << "3.471" << 0.0;
@@ -459,7 +458,7 @@ void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem()
     QAccessibleTextInterface *text = w.find(box)->textInterface();
     const auto caretX = [&](int offset) {
         b->setCursorPosition(offset);
-        b->repaint();  // the box works out a centred text's place as it draws it
+        b->repaint(); // the box works out a centred text's place as it draws it
         const QRect caret = b->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         return caret.x() + caret.width() / 2;
     };
@@ -469,10 +468,14 @@ void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem()
         const QRect local(b->mapFromGlobal(rect.topLeft()), rect.size());
         QVERIFY2(local.left() == caretX(offset),
                  qPrintable(QStringLiteral("character %1 from %2, the caret before it at %3")
-                                .arg(offset).arg(local.left()).arg(caretX(offset))));
+                                .arg(offset)
+                                .arg(local.left())
+                                .arg(caretX(offset))));
         QVERIFY2(local.left() + local.width() == caretX(offset + 1),
                  qPrintable(QStringLiteral("character %1 to %2, the caret after it at %3")
-                                .arg(offset).arg(local.left() + local.width()).arg(caretX(offset + 1))));
+                                .arg(offset)
+                                .arg(local.left() + local.width())
+                                .arg(caretX(offset + 1))));
         QVERIFY(b->rect().contains(local));
     }
     QVERIFY(!text->characterRect(int(shown.size())).isValid());
@@ -502,9 +505,8 @@ void recordNews(QAccessibleEvent *event)
 
 bool isTextNews(QAccessible::Event type)
 {
-    return type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted ||
-           type == QAccessible::TextRemoved || type == QAccessible::TextUpdated ||
-           type == QAccessible::TextSelectionChanged;
+    return type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted || type == QAccessible::TextRemoved
+        || type == QAccessible::TextUpdated || type == QAccessible::TextSelectionChanged;
 }
 
 // What a reader was told unasked, each as "announcement MESSAGE" (Qt 6.8) or as "notification NAME DESCRIPTION"
@@ -522,8 +524,8 @@ void recordNewsUnasked(QAccessibleEvent *event)
     QAccessibleInterface *node = event->accessibleInterface();
     if (event->type() == QAccessible::ObjectShow && node && node->role() == QAccessible::Notification) {
         const bool ofTheApplication = node->parent() && node->parent()->role() == QAccessible::Application;
-        unasked.append(ofTheApplication ? QStringLiteral("notification ") + node->text(QAccessible::Name) + u' ' +
-                                              node->text(QAccessible::Description)
+        unasked.append(ofTheApplication ? QStringLiteral("notification ") + node->text(QAccessible::Name) + u' '
+                               + node->text(QAccessible::Description)
                                         : QStringLiteral("notification in the window"));
     }
 }
@@ -541,7 +543,7 @@ void TstAccessibility::focusIsToldBeforeTheBoxChanges_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("box");
-    QTest::addColumn<bool>("changed");  // whether the box's text changes with the move
+    QTest::addColumn<bool>("changed"); // whether the box's text changes with the move
     QTest::newRow("Tab into a field the rule empties") << "Tab" << "c1" << true;
     QTest::newRow("Shift+Tab back into an emptied field") << "Shift+Tab" << "tbx1" << true;
     QTest::newRow("Tab into a field that keeps its grade") << "Tab to B+" << "tbx2" << false;
@@ -557,7 +559,7 @@ void TstAccessibility::focusIsToldBeforeTheBoxChanges()
     QFETCH(QString, box);
     QFETCH(bool, changed);
     Window w;
-    QTRY_VERIFY(QAccessible::isActive());  // the desktop's accessibility bus is there (tools/desktop-session)
+    QTRY_VERIFY(QAccessible::isActive()); // the desktop's accessibility bus is there (tools/desktop-session)
     if (action == u"Tab to B+") {
         w.fill("tbx2", "B+");
         w.click("c1");
@@ -590,10 +592,11 @@ void TstAccessibility::focusIsToldBeforeTheBoxChanges()
         QFAIL(qPrintable(QStringLiteral("text news %1 of %2 came before its focus").arg(int(first->first)).arg(box)));
     }
     const bool textChanged = std::any_of(told.cbegin(), told.cend(), [&](const auto &news) {
-        return news.second == target && (news.first == QAccessible::TextRemoved ||
-                                         news.first == QAccessible::TextInserted || news.first == QAccessible::TextUpdated);
+        return news.second == target
+            && (news.first == QAccessible::TextRemoved || news.first == QAccessible::TextInserted
+                || news.first == QAccessible::TextUpdated);
     });
-    QCOMPARE(textChanged, changed);  // the rules still run: the "0" still goes
+    QCOMPARE(textChanged, changed); // the rules still run: the "0" still goes
 }
 
 // Should Qt tell of no focus after a box gains it, the box's news held back meanwhile goes out all the same once
@@ -613,15 +616,16 @@ void TstAccessibility::heldNewsGoesOutWithoutAFocusEvent()
     QAccessible::updateAccessibility(&later);
     QAccessible::installUpdateHandler(nullptr);
     QVERIFY(whileHeld.isEmpty());
-    QCOMPARE(told, (QList<std::pair<QAccessible::Event, QObject *>>{{QAccessible::TextInserted, w.box("tbx2")},
-                                                                     {QAccessible::TextInserted, w.box("tbx3")}}));
+    QCOMPARE(told,
+             (QList<std::pair<QAccessible::Event, QObject *>>{{QAccessible::TextInserted, w.box("tbx2")},
+                                                              {QAccessible::TextInserted, w.box("tbx3")}}));
 }
 
 void TstAccessibility::gpaIsToldAfterOk_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("hours");  // typed into c1
-    QTest::addColumn<QString>("told");   // what a reader is told, none for no news
+    QTest::addColumn<QString>("hours"); // typed into c1
+    QTest::addColumn<QString>("told");  // what a reader is told, none for no news
     QTest::newRow("Enter in a field") << "Enter" << "3" << "GPA 3.7";
     QTest::newRow("Alt+O") << "Alt+O" << "3" << "GPA 3.7";
     QTest::newRow("a click on OK") << "click" << "3" << "GPA 3.7";

@@ -2,15 +2,15 @@
 // totals and GPA, each worked out again in exact decimal arithmetic rather than by calculate's own steps.
 #include "logic/calculate.h"
 
-#include "tests/support/fake_view.h"
 #include "tests/differential/reference.h"
+#include "tests/support/fake_view.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -57,7 +57,7 @@ Thousandths leadingDecimal(std::u16string_view text)
         ++i;
     }
     Thousandths value = 0;
-    int decimals = -1;  // none until the full stop
+    int decimals = -1; // none until the full stop
     for (; i < text.size(); ++i) {
         if (text[i] >= u'0' && text[i] <= u'9' && decimals < 3) {
             value = value * 10 + (text[i] - u'0');
@@ -168,7 +168,7 @@ public:
         const auto compare = [&](FieldId field, const std::u16string &want) {
             if (difference.empty() && state.text(field) != want) {
                 difference = std::string(fieldName(field)) + " holds " + reference::describe(state.text(field))
-                             + ", the reference " + reference::describe(want);
+                    + ", the reference " + reference::describe(want);
             }
         };
         for (int n = 1; n <= rowCount; ++n) {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -140,7 +140,8 @@ TEST(NumberTextDifferential, PowersOfTenAndTheirNeighbours)
     TextComparison comparison;
     for (int exponent = -324; exponent <= 308; ++exponent) {
         const std::u16string text = u"1" + std::u16string(static_cast<std::size_t>(std::max(exponent, 0)), u'0');
-        const std::u16string small = u"0." + std::u16string(static_cast<std::size_t>(std::max(-exponent - 1, 0)), u'0') + u"1";
+        const std::u16string small =
+            u"0." + std::u16string(static_cast<std::size_t>(std::max(-exponent - 1, 0)), u'0') + u"1";
         const double power = *reference::strictNumber(exponent >= 0 ? text : small);
         for (int digit = 1; digit <= 9; ++digit) {
             double value = power * digit;
@@ -243,7 +244,8 @@ private:
                 ADD_FAILURE() << message.str();
             }
         }
-        template <typename T> Report &operator<<(const T &part)
+        template <typename T>
+        Report &operator<<(const T &part)
         {
             message << part;
             return *this;
@@ -260,7 +262,7 @@ TEST(ReadDifferential, EveryCodeUnitAloneAndBesideANumber)
     ReadComparison comparison;
     for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
         const auto c = static_cast<char16_t>(unit);
-        const std::u16string around[] = {{c}, {u'3', c}, {c, u'3'}, {u'1', c, u'5'}, {u' ', c, u' '},
+        const std::u16string around[] = {{c},       {u'3', c}, {c, u'3'},      {u'1', c, u'5'}, {u' ', c, u' '},
                                          {u'-', c}, {u'.', c}, {c, u'.', u'5'}};
         for (const std::u16string &text : around) {
             comparison.check(text);
@@ -274,7 +276,7 @@ TEST(ReadDifferential, RandomShortTexts)
     const std::u16string likely = u"0123456789..+- \t";
     std::u16string tricky = u"eExXpPiInNfFaAyY,;_\n\r\v\f0\u00A0\u2007\u3000\uFEFF\u0660\u0663\u06F5\u0966"
                             u"\uFF10\uFF13\uFF0E\u0130\u0133\u0139\u012E\u01E5";
-    tricky += {char16_t{0xD800}, char16_t{0xDC00}, char16_t{0xDBFF}, char16_t{0xDFFF}};  // lone surrogates
+    tricky += {char16_t{0xD800}, char16_t{0xDC00}, char16_t{0xDBFF}, char16_t{0xDFFF}}; // lone surrogates
     std::mt19937_64 random(5);
     ReadComparison comparison;
     std::u16string text;

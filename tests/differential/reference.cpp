@@ -29,7 +29,7 @@ double readDecimal(const std::string &number)
     char *end = nullptr;
     const double value = strtod_l(number.c_str(), &end, cLocale);
     if (end != number.c_str() + number.size()) {
-        std::abort();  // the scanner handed over something that is no plain decimal
+        std::abort(); // the scanner handed over something that is no plain decimal
     }
     return value;
 }
@@ -142,12 +142,14 @@ std::optional<std::u16string_view> gradePoints(std::u16string_view text)
     struct Key {
         std::u16string_view key, points;
     };
+    // clang-format off: as the grading scale reads
     static constexpr Key keys[] = {
         {u"A+", u"4"}, {u"A", u"3.7"}, {u"B+", u"3.4"}, {u"B", u"3"}, {u"B-", u"2.5"}, {u"C+", u"2"},
         {u"C", u"1.5"}, {u"D", u"1"}, {u"F", u"0"},
         {u"a+", u"4"}, {u"a", u"3.7"}, {u"b+", u"3.4"}, {u"b", u"3"}, {u"b-", u"2.5"}, {u"c+", u"2"},
         {u"c", u"1.5"}, {u"d", u"1"}, {u"f", u"0"},
     };
+    // clang-format on
     for (const Key &k : keys) {
         if (k.key == text) {
             return k.points;

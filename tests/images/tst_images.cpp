@@ -95,7 +95,7 @@ double meanDifference(const QImage &image, const QImage &reference)
         for (int x = 0; x < reference.width(); ++x) {
             const QRgb a = scaled.pixel(x, y), b = reference.pixel(x, y);
             sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
-                   + std::abs(qAlpha(a) - qAlpha(b));
+                + std::abs(qAlpha(a) - qAlpha(b));
         }
     }
     return sum / (4.0 * reference.width() * reference.height());
@@ -271,8 +271,8 @@ void TstImages::headerTextPlacement()
         QVERIFY2(!ink.isNull(), cell);
         QVERIFY2(inkLines(image, ink) == lines[column], cell);
         const int leftGap = ink.left() - left, rightGap = right - ink.right();
-        QVERIFY2(std::abs(leftGap - rightGap) <= 1, cell + " gaps " + QByteArray::number(leftGap) + ", "
-                                                          + QByteArray::number(rightGap));
+        QVERIFY2(std::abs(leftGap - rightGap) <= 1,
+                 cell + " gaps " + QByteArray::number(leftGap) + ", " + QByteArray::number(rightGap));
         // Centred from top to bottom as well, within a few pixels (descenders hang below the block).
         const int topGap = ink.top(), bottomGap = bottom - ink.bottom();
         QVERIFY2(topGap > 0 && bottomGap > 0 && std::abs(topGap - bottomGap) <= 3 * scale, cell);
@@ -296,7 +296,7 @@ void TstImages::logoHasColour()
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
             const int spread = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)})
-                               - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+                - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
             coloured += spread >= 64;
         }
     }
@@ -391,8 +391,8 @@ void TstImages::svgIsWellFormedWithViewBox()
     QVERIFY(xml.readNextStartElement());
     QCOMPARE(xml.name(), QStringLiteral("svg"));
     QCOMPARE(xml.namespaceUri(), QStringLiteral("http://www.w3.org/2000/svg"));
-    const QStringList viewBox = xml.attributes().value(QStringLiteral("viewBox")).toString().split(
-        QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList viewBox =
+        xml.attributes().value(QStringLiteral("viewBox")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QCOMPARE(viewBox.size(), 4);
     std::array<double, 4> box{};
     for (int i = 0; i < 4; ++i) {

@@ -85,7 +85,7 @@ TEST(Form1Layout, OneTextBoxPerFieldInRowOrder)
         const ControlDescriptor &cell = control(fieldName(courseRow(n).points));
         EXPECT_EQ(grade.y, 1080 + 480 * (n - 1));
         EXPECT_EQ(hours.y, grade.y);
-        EXPECT_EQ(cell.y + 960, grade.y);  // the frame's client area starts at y 960
+        EXPECT_EQ(cell.y + 960, grade.y); // the frame's client area starts at y 960
         EXPECT_EQ(cell.parent, "f");
         EXPECT_EQ(grade.tabIndex, 2 * n - 1);
         EXPECT_EQ(hours.tabIndex, 2 * n);
@@ -114,7 +114,7 @@ TEST(Form1Layout, EachColumnStandsInItsRow)
                 labels.emplace(c.caption, placeOf(c));
             }
         }
-        std::u16string number;  // "1." to "10."
+        std::u16string number; // "1." to "10."
         for (const char digit : std::to_string(n)) {
             number += char16_t(digit);
         }

@@ -17,8 +17,8 @@ struct Row {
 
 struct SheetCase {
     const char *name;
-    std::vector<Row> rows;           // rows 1.. as typed; the rest keep "0"
-    std::vector<std::u16string> cells;  // t1.. after OK; the rest must be "0"
+    std::vector<Row> rows;             // rows 1.. as typed; the rest keep "0"
+    std::vector<std::u16string> cells; // t1.. after OK; the rest must be "0"
     std::u16string points, hours, gpa;
 };
 
@@ -50,7 +50,7 @@ TEST_P(CalculateSheet, WritesCellsTotalsAndGpaAsStored)
     EXPECT_EQ(state.text(FieldId::tbx_gpa), c.gpa);
     EXPECT_TRUE(state.resultsVisible());
     EXPECT_TRUE(view.messages.empty());
-    EXPECT_EQ(view.focused, FieldId::c3);  // the focus stays where it was
+    EXPECT_EQ(view.focused, FieldId::c3); // the focus stays where it was
 
     // Pressing OK again works everything out anew from the same entries.
     const CalculatorState first = state;
@@ -60,6 +60,7 @@ TEST_P(CalculateSheet, WritesCellsTotalsAndGpaAsStored)
     }
 }
 
+// clang-format off: a sheet a row
 INSTANTIATE_TEST_SUITE_P(Sheets, CalculateSheet, testing::Values(
     SheetCase{"WorkedExample", {{u"A", u"3"}, {u"B+", u"3"}, {u"B", u"1"}},
               {u"11.1", u"10.2", u"3"}, u"24.3", u"7", u"3.471"},
@@ -81,13 +82,14 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CalculateSheet, testing::Values(
               {u"36", u"33.3", u"30.6", u"27", u"22.5", u"18", u"13.5", u"9", u"0", u"33.3"},
               u"223.2", u"90", u"2.48"}),
     [](const testing::TestParamInfo<SheetCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Calculate, ReadsGradesLeniently)
 {
     CalculatorState state;
-    state.setText(FieldId::tbx1, u" A");   // no key with the blank: read as a number, 0
+    state.setText(FieldId::tbx1, u" A"); // no key with the blank: read as a number, 0
     state.setText(FieldId::c1, u"4");
-    state.setText(FieldId::tbx2, u"2.5x");  // the number it begins with
+    state.setText(FieldId::tbx2, u"2.5x"); // the number it begins with
     state.setText(FieldId::c2, u"2");
     FakeView view(state);
     calculate(state, view);

@@ -96,27 +96,27 @@ TEST_P(SetTextCut, KeepsNoHalfCharacter)
     EXPECT_EQ(state.text(GetParam().field), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, SetTextCut,
-    testing::Values(
-        // Credit hours: one unit, so such a character never fits.
-        CutCase{"HoursPairAlone", FieldId::c1, u"\U0001F600", u""},
-        CutCase{"HoursPairAfterDigit", FieldId::c2, u"3\U0001F600", u"3"},
-        CutCase{"HoursLoneHighHalf", FieldId::c3, u"\xD83D", u"\xD83D"},
-        // Grades: four units.
-        CutCase{"GradePairFitsExactly", FieldId::tbx1, u"AB\U0001F600", u"AB\U0001F600"},
-        CutCase{"GradePairAcrossLimit", FieldId::tbx2, u"ABC\U0001F600", u"ABC"},
-        CutCase{"GradePairAfterLimit", FieldId::tbx3, u"ABCD\U0001F600", u"ABCD"},
-        CutCase{"GradeTwoPairs", FieldId::tbx4, u"\U0001F600\U0001F600\U0001F600", u"\U0001F600\U0001F600"},
-        CutCase{"GradeLoneHighAtLimit", FieldId::tbx5, u"ABC\xD83Dx", u"ABC\xD83D"},
-        CutCase{"GradeLoneLowAtLimit", FieldId::tbx6, u"ABC\xDE00\xDE00", u"ABC\xDE00"},
-        // Grade-point cells and totals: five units.
-        CutCase{"CellPairAcrossLimit", FieldId::t4, u"10.2\U0001F600", u"10.2"},
-        CutCase{"CellPairFitsExactly", FieldId::t5, u"1.2\U0001F600", u"1.2\U0001F600"},
-        CutCase{"TotalPairAcrossLimit", FieldId::tbx_gp, u"24.3\U0001F6009", u"24.3"},
-        CutCase{"GpaPairAcrossLimit", FieldId::tbx_gpa, u"3.47\U0001F600", u"3.47"},
-        CutCase{"GpaPlainCut", FieldId::tbx_gpa, u"3.45714285714286", u"3.457"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, SetTextCut,
+                         testing::Values(
+                             // Credit hours: one unit, so such a character never fits.
+                             CutCase{"HoursPairAlone", FieldId::c1, u"\U0001F600", u""},
+                             CutCase{"HoursPairAfterDigit", FieldId::c2, u"3\U0001F600", u"3"},
+                             CutCase{"HoursLoneHighHalf", FieldId::c3, u"\xD83D", u"\xD83D"},
+                             // Grades: four units.
+                             CutCase{"GradePairFitsExactly", FieldId::tbx1, u"AB\U0001F600", u"AB\U0001F600"},
+                             CutCase{"GradePairAcrossLimit", FieldId::tbx2, u"ABC\U0001F600", u"ABC"},
+                             CutCase{"GradePairAfterLimit", FieldId::tbx3, u"ABCD\U0001F600", u"ABCD"},
+                             CutCase{"GradeTwoPairs", FieldId::tbx4, u"\U0001F600\U0001F600\U0001F600",
+                                     u"\U0001F600\U0001F600"},
+                             CutCase{"GradeLoneHighAtLimit", FieldId::tbx5, u"ABC\xD83Dx", u"ABC\xD83D"},
+                             CutCase{"GradeLoneLowAtLimit", FieldId::tbx6, u"ABC\xDE00\xDE00", u"ABC\xDE00"},
+                             // Grade-point cells and totals: five units.
+                             CutCase{"CellPairAcrossLimit", FieldId::t4, u"10.2\U0001F600", u"10.2"},
+                             CutCase{"CellPairFitsExactly", FieldId::t5, u"1.2\U0001F600", u"1.2\U0001F600"},
+                             CutCase{"TotalPairAcrossLimit", FieldId::tbx_gp, u"24.3\U0001F6009", u"24.3"},
+                             CutCase{"GpaPairAcrossLimit", FieldId::tbx_gpa, u"3.47\U0001F600", u"3.47"},
+                             CutCase{"GpaPlainCut", FieldId::tbx_gpa, u"3.45714285714286", u"3.457"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CalculatorState, ClearSheetKeepsTheTotals)
 {
@@ -145,12 +145,12 @@ TEST(CalculatorState, ListenerHearsEveryChangeInOrderAndNothingElse)
     state.setListener(&listener);
 
     state.setText(FieldId::tbx1, u"A");
-    state.setText(FieldId::tbx1, u"A");     // same text: no change
-    state.setText(FieldId::c1, u"34");       // stored as "3"
-    state.setText(FieldId::c1, u"3");        // same as stored: no change
+    state.setText(FieldId::tbx1, u"A"); // same text: no change
+    state.setText(FieldId::c1, u"34");  // stored as "3"
+    state.setText(FieldId::c1, u"3");   // same as stored: no change
     state.setResultsVisible(true);
     state.setResultsVisible(true);
-    state.clearSheet();                      // tbx1 and c1 go back to "0", then the group hides
+    state.clearSheet(); // tbx1 and c1 go back to "0", then the group hides
 
     const std::vector<std::string> expected{"tbx1", "c1", "results", "tbx1", "c1", "results"};
     EXPECT_EQ(listener.changes, expected);

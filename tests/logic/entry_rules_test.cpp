@@ -1,8 +1,8 @@
 // The three editing rules, the focus move and Reset, on exact texts.
 #include "logic/entry_rules.h"
 
-#include "tests/support/fake_view.h"
 #include "tests/support/change_recorder.h"
+#include "tests/support/fake_view.h"
 #include "tests/support/filled_sheet.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ TEST(EntryRules, TouchNoOtherFieldNorTheResults)
         entryGotFocus(state, field);
         entryLostFocus(state, field);
         if (isEntryField(field)) {
-            entryGotFocus(state, field);  // the pair leaves "0"; this one empties it again
+            entryGotFocus(state, field); // the pair leaves "0"; this one empties it again
         }
     }
     for (const FieldId field : allFields) {
@@ -80,8 +80,8 @@ TEST(EntryRules, TouchNoOtherFieldNorTheResults)
 
 struct MoveCase {
     const char *name;
-    std::optional<FieldId> from, to;  // no field: a button or a picture
-    std::u16string fromText, toText;  // what the fields hold before the move
+    std::optional<FieldId> from, to; // no field: a button or a picture
+    std::u16string fromText, toText; // what the fields hold before the move
     std::u16string fromAfter, toAfter;
     std::vector<std::string> changes;
 };
@@ -141,7 +141,7 @@ TEST(ResetSheet, ClearsTheRowsHidesTheResultsAndEmptiesTbx1)
         SCOPED_TRACE(resultsShown ? "results shown" : "sheet already clear");
         CalculatorState state = resultsShown ? filledSheet() : CalculatorState();
         FakeView view(state, FieldId::c2);
-        state.setText(FieldId::c2, u"");  // the user emptied c2 before pressing Reset
+        state.setText(FieldId::c2, u""); // the user emptied c2 before pressing Reset
 
         resetSheet(state, view);
 

@@ -9,11 +9,13 @@
 
 namespace {
 
+// clang-format off: a key and its other case side by side
 const std::vector<std::pair<std::u16string, std::u16string>> keys{
     {u"A+", u"4"}, {u"a+", u"4"}, {u"A", u"3.7"}, {u"a", u"3.7"}, {u"B+", u"3.4"}, {u"b+", u"3.4"},
     {u"B", u"3"}, {u"b", u"3"}, {u"B-", u"2.5"}, {u"b-", u"2.5"}, {u"C+", u"2"}, {u"c+", u"2"},
     {u"C", u"1.5"}, {u"c", u"1.5"}, {u"D", u"1"}, {u"d", u"1"}, {u"F", u"0"}, {u"f", u"0"},
 };
+// clang-format on
 
 TEST(TranslateGrades, EveryKeyInEveryRowGivesItsGradePointsAndTouchesNothingElse)
 {
@@ -58,11 +60,13 @@ TEST(TranslateGrades, EachRowGetsTheGradePointsOfItsOwnKey)
 
 TEST(TranslateGrades, TextsThatAreNoKeyStayAsTyped)
 {
+    // clang-format off
     const std::u16string unchanged[] = {
         u"0", u"", u"3.5", u"4", u"2.75", u"A-", u"E", u"W", u"I", u"SA", u"AB", u"+A",
         u" A+", u"A+ ", u"a +", u"A\t", u"\uFF21",  // full-width A
         u"C-", u"D+", u"AA",
     };
+    // clang-format on
     for (const std::u16string &text : unchanged) {
         CalculatorState state;
         state.setText(FieldId::tbx4, text);

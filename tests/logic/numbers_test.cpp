@@ -85,7 +85,7 @@ TEST(Conversions, GiveTheNearestDouble)
 {
     EXPECT_EQ(lenientNumber(u"0.1"), 0.1);
     EXPECT_EQ(strictNumber(u"3.67"), 3.67);
-    EXPECT_EQ(strictNumber(u"9007199254740993"), 9007199254740992.0);  // halfway: to even
+    EXPECT_EQ(strictNumber(u"9007199254740993"), 9007199254740992.0); // halfway: to even
     EXPECT_EQ(strictNumber(u"132.1"), 132.1);
 }
 
@@ -135,8 +135,8 @@ TEST(NumberText, WritesFifteenSignificantDigitsInPlainNotation)
 TEST(NumberText, WritesEveryDoubleWithoutAnExponentAndReadsBack)
 {
     // The largest double itself rounds, at 15 digits, to a text beyond the largest double.
-    const double extremes[] = {1e308, -1.5e300, std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
-                               -std::numeric_limits<double>::denorm_min()};
+    const double extremes[] = {1e308, -1.5e300, std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min()};
     for (const double value : extremes) {
         SCOPED_TRACE(value);
         const std::u16string text(numberText(value));

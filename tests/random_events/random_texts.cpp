@@ -27,8 +27,8 @@ enum class Piece {
 constexpr int pieceCount = static_cast<int>(Piece::AnyUnit) + 1;
 
 constexpr std::array<std::u16string_view, 24> grades{
-    u"A+", u"A", u"B+", u"B", u"B-", u"C+", u"C", u"D", u"F", u"a+", u"a", u"b+",
-    u"b-", u"c", u"d", u"f", u"A-", u"W", u"SA", u"0", u"00", u" 0", u"3.5", u"4.",
+    u"A+", u"A", u"B+", u"B", u"B-", u"C+", u"C",  u"D", u"F",  u"a+", u"a",   u"b+",
+    u"b-", u"c", u"d",  u"f", u"A-", u"W",  u"SA", u"0", u"00", u" 0", u"3.5", u"4.",
 };
 
 // Direction marks and embeddings, joiners, the byte-order mark and the soft hyphen.
@@ -170,9 +170,10 @@ QString randomText(Random &random, int length)
 QString surrogatePair(Random &random)
 {
     // Emoji, mathematical digits, or anywhere in the supplementary planes.
-    const auto code = static_cast<char32_t>(
-        pick(random, std::array{uniform(random, 0x1F600, 0x1F64F), uniform(random, 0x1D7CE, 0x1D7FF),
-                                uniform(random, 0x10000, 0x10FFFF)}));
+    const auto code =
+        static_cast<char32_t>(pick(random,
+                                   std::array{uniform(random, 0x1F600, 0x1F64F), uniform(random, 0x1D7CE, 0x1D7FF),
+                                              uniform(random, 0x10000, 0x10FFFF)}));
     const QChar pair[2] = {QChar::highSurrogate(code), QChar::lowSurrogate(code)};
     return QString(pair, 2);
 }

@@ -1,8 +1,8 @@
 // Faults the random event runs found, each as its smallest case: mouse input that reaches the window while
 // another window is active. On X11 the pointer reaches any window, focused or not; a desktop with no window
 // manager, or one that passes the click on before it activates the window, delivers it that way.
-#include "ui/form1.h"
 #include "tests/support/window_fixture.h"
+#include "ui/form1.h"
 
 #include <QApplication>
 #include <QLineEdit>

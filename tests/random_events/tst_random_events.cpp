@@ -4,9 +4,9 @@
 // tst_random_events [--seed=FIRST] [--seeds=COUNT] [--events=COUNT] [--trace] [Qt Test options]
 // or GPA_EVENT_SEED, GPA_EVENT_SEEDS, GPA_EVENT_COUNT and GPA_EVENT_TRACE=1. A failure names its seed and
 // event and the command that replays it.
+#include "tests/random_events/random_texts.h"
 #include "tests/support/fake_view.h"
 #include "tests/support/plain_number.h"
-#include "tests/random_events/random_texts.h"
 
 #include "logic/calculate.h"
 #include "logic/entry_rules.h"
@@ -54,7 +54,7 @@ struct Stats {
     int failures = 0;
     int windows = 0;
     int okRuns = 0;
-    int okChecked = 0;   // OK runs without a message, whose numbers were checked as plain numbers
+    int okChecked = 0; // OK runs without a message, whose numbers were checked as plain numbers
     int resets = 0;
     int messages = 0;
     int pastes = 0;
@@ -62,7 +62,6 @@ struct Stats {
     int megabytePastes = 0;
     int reactivations = 0;
 };
-
 
 bool isKnownMessage(const QString &text)
 {
@@ -173,10 +172,15 @@ public:
             }
             const std::size_t limit = fieldLimit(field);
             if (state.text(field).size() > limit) {
-                return QStringLiteral("%1 holds %2, past its limit of %3").arg(name(field), shownText(shown)).arg(limit);
+                return QStringLiteral("%1 holds %2, past its limit of %3")
+                    .arg(name(field), shownText(shown))
+                    .arg(limit);
             }
             if (box->maxLength() != static_cast<int>(limit)) {
-                return QStringLiteral("%1 takes %2 units, its field %3").arg(name(field)).arg(box->maxLength()).arg(limit);
+                return QStringLiteral("%1 takes %2 units, its field %3")
+                    .arg(name(field))
+                    .arg(box->maxLength())
+                    .arg(limit);
             }
         }
         for (const QWidget *control : m_resultGroup) {
@@ -195,9 +199,9 @@ public:
         return {};
     }
 
-    ApplicationSetUp setUp;  // as main makes it before its window
+    ApplicationSetUp setUp; // as main makes it before its window
     Form1 form;
-    std::vector<QWidget *> controls;  // in the order of the tables
+    std::vector<QWidget *> controls; // in the order of the tables
 
 private:
     enum class Command { Ok, Reset };
@@ -213,7 +217,7 @@ private:
     void takeSnapshot()
     {
         m_before = form.state();
-        m_before.setListener(nullptr);  // the copy must not report to the window
+        m_before.setListener(nullptr); // the copy must not report to the window
         m_beforeFocus = fieldOf(form.focusWidget());
         m_messagesBefore = m_messages.size();
     }
@@ -274,8 +278,8 @@ private:
         const QString text = m_boxes[fieldIndex(field)]->text();
         const QStringView shown(text);
         if (!isPlainNumber(std::u16string_view(shown.utf16(), static_cast<std::size_t>(shown.size())))) {
-            noteFault(QStringLiteral("after OK %1 shows %2, which is no plain number")
-                          .arg(name(field), shownText(text)));
+            noteFault(
+                QStringLiteral("after OK %1 shows %2, which is no plain number").arg(name(field), shownText(text)));
         }
     }
 
@@ -287,7 +291,7 @@ private:
         if (!box || !box->isVisible()) {
             return;
         }
-        int method = 0;  // a click on OK, the fallback when another way left the box open
+        int method = 0; // a click on OK, the fallback when another way left the box open
         if (box != m_box) {
             m_box = box;
             m_tries = 0;
@@ -296,10 +300,12 @@ private:
             if (!isKnownMessage(box->text())) {
                 noteFault(QStringLiteral("unknown message %1").arg(shownText(box->text())));
             }
-            if (box->windowTitle() != form.windowTitle() || box->icon() != QMessageBox::NoIcon ||
-                box->buttons().size() != 1 || box->parentWidget() != &form) {
+            if (box->windowTitle() != form.windowTitle() || box->icon() != QMessageBox::NoIcon
+                || box->buttons().size() != 1 || box->parentWidget() != &form) {
                 noteFault(QStringLiteral("the message box has the title %1, %2 buttons, icon %3")
-                              .arg(shownText(box->windowTitle())).arg(box->buttons().size()).arg(box->icon()));
+                              .arg(shownText(box->windowTitle()))
+                              .arg(box->buttons().size())
+                              .arg(box->icon()));
             }
             if (const QString behind = sheetFault(); !behind.isEmpty()) {
                 noteFault(QStringLiteral("behind the message: ") + behind);
@@ -417,6 +423,7 @@ private:
 
     static const std::vector<Kind> &kinds()
     {
+        // clang-format off: weights side by side
         static const std::vector<Kind> list{
             {24, &EventRun::clickControl},   {3, &EventRun::clickAnywhere}, {4, &EventRun::doubleClick},
             {3, &EventRun::contextMenu},     {1, &EventRun::middleClick},   {2, &EventRun::drag},
@@ -428,6 +435,7 @@ private:
             {0.05, &EventRun::closeWindow},  {0.03, &EventRun::randomMegabytePaste},
             {5, &EventRun::fillRow},         {4, &EventRun::correctHours},
         };
+        // clang-format on
         return list;
     }
     static std::vector<double> kindWeights()
@@ -634,8 +642,8 @@ private:
     // What a student does most: a grade into a row, then its credit hours, by mouse or Tab.
     QString fillRow()
     {
-        static const std::array grades{u"A+", u"A", u"B+", u"B", u"B-", u"C+", u"C", u"D", u"F", u"a", u"b+",
-                                       u"c", u"3.5", u"4", u"2.75", u"0", u"A-", u"W", u".5", u"-1"};
+        static const std::array grades{u"A+", u"A", u"B+",  u"B", u"B-",   u"C+", u"C",  u"D", u"F",  u"a",
+                                       u"b+", u"c", u"3.5", u"4", u"2.75", u"0",  u"A-", u"W", u".5", u"-1"};
         const CourseRow row = courseRow(uniform(m_random, 1, rowCount));
         const QString grade = QString::fromUtf16(pick(m_random, grades));
         const QString hours(QChar(u'0' + uniform(m_random, 0, 9)));
@@ -1084,7 +1092,8 @@ int main(int argc, char *argv[])
         const std::string_view setting = arg.substr(2, equals == std::string_view::npos ? equals : equals - 2);
         const std::string_view value = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
         if (!readSetting(setting, value, options)) {
-            std::fprintf(stderr, "usage: %s [--seed=FIRST] [--seeds=COUNT] [--events=COUNT] [--trace] [Qt Test options]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--seed=FIRST] [--seeds=COUNT] [--events=COUNT] [--trace] [Qt Test options]\n",
                          argv[0]);
             return 2;
         }

@@ -183,7 +183,7 @@ int main()
     say(std::string("listening ") + ids);
     std::free(ids);
 
-    std::vector<IceConn> connections;  // accepted, each a client or on its way to be one
+    std::vector<IceConn> connections; // accepted, each a client or on its way to be one
     std::string input;
     for (bool running = true; running;) {
         std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}};
@@ -231,7 +231,7 @@ int main()
             IceConn connection = open[i];
             const IceProcessMessagesStatus status = IceProcessMessages(connection, nullptr, nullptr);
             if (status == IceProcessMessagesConnectionClosed) {
-                std::erase(connections, connection);  // closed by the client's CloseConnection, freed by now
+                std::erase(connections, connection); // closed by the client's CloseConnection, freed by now
             } else if (status == IceProcessMessagesIOError || IceConnectionStatus(connection) == IceConnectRejected) {
                 // Gone without a word: a client that died, or one that never got through the setup.
                 for (Client *client : clients) {

@@ -148,10 +148,10 @@ public:
             return;
         }
         xcb_atom_t property = request->property == XCB_ATOM_NONE ? request->target : request->property;
-        const bool text = m_options.mode != Mode::Refuse &&
-                          (m_requiredTime == XCB_CURRENT_TIME || request->time == m_requiredTime) &&
-                          ((request->target == m_utf8 && !m_options.latin1) || request->target == XCB_ATOM_STRING ||
-                           (request->target == m_textUtf8 && !m_options.latin1) || request->target == m_textPlain);
+        const bool text = m_options.mode != Mode::Refuse
+            && (m_requiredTime == XCB_CURRENT_TIME || request->time == m_requiredTime)
+            && ((request->target == m_utf8 && !m_options.latin1) || request->target == XCB_ATOM_STRING
+                || (request->target == m_textUtf8 && !m_options.latin1) || request->target == m_textPlain);
         if (request->target == m_targets && m_options.mode != Mode::Refuse) {
             std::vector<xcb_atom_t> targets{m_targets, XCB_ATOM_STRING, m_textPlain};
             if (!m_options.latin1) {
@@ -178,8 +178,7 @@ public:
             const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::size_t>(m_options.bytes, 0x7fffffff));
             const std::uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
             xcb_change_window_attributes(connection, request->requestor, XCB_CW_EVENT_MASK, values);
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, m_incr, 32, 1,
-                                &size);
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, m_incr, 32, 1, &size);
             m_transfers[{request->requestor, property}] = Transfer{request->target, 0, m_options.mode == Mode::Stall};
         }
         xcb_selection_notify_event_t notify{};
@@ -242,8 +241,9 @@ void sendClientMessage(xcb_window_t to, xcb_atom_t type, std::initializer_list<s
 
 int usage()
 {
-    std::fprintf(stderr, "usage: selection_owner [--primary | --drop WINDOW X Y [--types N]] [--latin1] "
-                         "text TEXT | silent | refuse | stall | large BYTES | property BYTES\n");
+    std::fprintf(stderr,
+                 "usage: selection_owner [--primary | --drop WINDOW X Y [--types N]] [--latin1] "
+                 "text TEXT | silent | refuse | stall | large BYTES | property BYTES\n");
     return 2;
 }
 
@@ -312,8 +312,9 @@ int main(int argc, char *argv[])
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, 0, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                       XCB_CW_EVENT_MASK, &events);
-    const xcb_atom_t selection =
-        drop ? atom("XdndSelection") : primary ? xcb_atom_t{XCB_ATOM_PRIMARY} : atom("CLIPBOARD");
+    const xcb_atom_t selection = drop ? atom("XdndSelection")
+        : primary                     ? xcb_atom_t{XCB_ATOM_PRIMARY}
+                                      : atom("CLIPBOARD");
     const xcb_timestamp_t time = serverTime();
     xcb_set_selection_owner(connection, window, selection, time);
     const Reply<xcb_get_selection_owner_reply_t> owner(

@@ -25,7 +25,8 @@ public:
         QFAIL(qPrintable(QStringLiteral("unexpected message: ") + box.text()));
     }
 
-    explicit WindowFixture(Recorder record = failOnMessage) : ended(&form, &Form1::programEnded), m_record(std::move(record))
+    explicit WindowFixture(Recorder record = failOnMessage)
+        : ended(&form, &Form1::programEnded), m_record(std::move(record))
     {
         QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] { closeMessage(); });
         m_watch.start(5);
@@ -81,7 +82,7 @@ public:
         click(QStringLiteral("btn_ok"));
     }
 
-    ApplicationSetUp setUp;  // as main makes it before its window
+    ApplicationSetUp setUp; // as main makes it before its window
     Form1 form;
     QSignalSpy ended;
 

@@ -47,5 +47,5 @@ public:
     }
 
     QList<SeenMessage> messages;
-    std::function<void()> whileOpen;  // what a test does while a box is open, before it is closed
+    std::function<void()> whileOpen; // what a test does while a box is open, before it is closed
 };

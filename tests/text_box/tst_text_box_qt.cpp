@@ -20,17 +20,17 @@ private slots:
 // starts at the same column.
 void TstTextBoxQt::characterRectangleKeepsQLineEditsMargin()
 {
-    QApplication::setCursorFlashTime(0);  // the cursor shown in every frame
+    QApplication::setCursorFlashTime(0); // the cursor shown in every frame
     QAccessible::installFactory(FieldBox::accessible);
     FieldBox box(nullptr, FieldId::tbx1);
     box.setGeometry(100, 100, 120, 30);
-    box.setFrame(false);  // whatever the style, nothing drawn but the text and the cursor
+    box.setFrame(false); // whatever the style, nothing drawn but the text and the cursor
     QPalette palette = box.palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
     box.setPalette(palette);
     box.show();
-    box.activateWindow();  // on a bare X server, which has no window manager to do it
+    box.activateWindow(); // on a bare X server, which has no window manager to do it
     QVERIFY(QTest::qWaitForWindowActive(&box));
     box.setFocus();
     QTRY_VERIFY(box.hasFocus());

@@ -188,8 +188,8 @@ QStringList menuShown(QMenu *menu)
     QStringList shown;
     for (const QAction *action : menu->actions()) {
         shown << (action->isSeparator() ? QStringLiteral("--")
-                                        : action->text() + QLatin1StringView(action->isEnabled() ? " +" : " -") +
-                                              QLatin1StringView(action->icon().isNull() ? "" : " icon"));
+                                        : action->text() + QLatin1StringView(action->isEnabled() ? " +" : " -")
+                          + QLatin1StringView(action->icon().isNull() ? "" : " icon"));
     }
     return shown;
 }
@@ -217,11 +217,11 @@ private slots:
 
 void TstClipboard::pasteFromAnotherProgram_data()
 {
-    QTest::addColumn<QStringList>("owner");  // selection_owner's arguments
+    QTest::addColumn<QStringList>("owner"); // selection_owner's arguments
     QTest::addColumn<Paste>("how");
-    QTest::addColumn<QString>("typed");      // typed into tbx1 first, and selected
-    QTest::addColumn<QString>("expected");   // tbx1 afterwards
-    QTest::addColumn<bool>("asked");         // whether the owner is asked for its text at all
+    QTest::addColumn<QString>("typed");    // typed into tbx1 first, and selected
+    QTest::addColumn<QString>("expected"); // tbx1 afterwards
+    QTest::addColumn<bool>("asked");       // whether the owner is asked for its text at all
     const QStringList text = {QStringLiteral("text"), QStringLiteral("A-")};
     const QStringList primary = {QStringLiteral("--primary"), QStringLiteral("text"), QStringLiteral("B+")};
     const QStringList silent = {QStringLiteral("silent")};
@@ -231,19 +231,19 @@ void TstClipboard::pasteFromAnotherProgram_data()
     QTest::newRow("a text by Ctrl+V") << text << Paste::CtrlV << none << "A-" << true;
     QTest::newRow("a text by Shift+Insert") << text << Paste::ShiftInsert << none << "A-" << true;
     QTest::newRow("a text by the menu's Paste") << text << Paste::MenuPaste << none << "A-" << true;
-    QTest::newRow("the primary selection by the middle button") << primary << Paste::MiddleButton << none << "B+"
-                                                                << true;
-    QTest::newRow("the primary selection by Ctrl+Shift+Insert") << primary << Paste::CtrlShiftInsert << none << "B+"
-                                                                << true;
+    QTest::newRow("the primary selection by the middle button")
+        << primary << Paste::MiddleButton << none << "B+" << true;
+    QTest::newRow("the primary selection by Ctrl+Shift+Insert")
+        << primary << Paste::CtrlShiftInsert << none << "B+" << true;
     QTest::newRow("a text over a selection") << text << Paste::CtrlV << "CDE" << "A-" << true;
     QTest::newRow("only in Latin-1") << QStringList{"--latin1", "text", "\u00e9t\u00e9"} << Paste::CtrlV << none
                                      << "\u00e9t\u00e9" << true;
-    QTest::newRow("more than the box takes") << QStringList{"text", "1234567"} << Paste::CtrlV << none << "1234"
-                                             << true;
-    QTest::newRow("a character its limit cuts") << QStringList{"text", "123\U0001F600"} << Paste::CtrlV << none
-                                                << "123" << true;
-    QTest::newRow("a character its limit takes whole") << QStringList{"text", "12\U0001F6009"} << Paste::CtrlV << none
-                                                       << "12\U0001F600" << true;
+    QTest::newRow("more than the box takes")
+        << QStringList{"text", "1234567"} << Paste::CtrlV << none << "1234" << true;
+    QTest::newRow("a character its limit cuts")
+        << QStringList{"text", "123\U0001F600"} << Paste::CtrlV << none << "123" << true;
+    QTest::newRow("a character its limit takes whole")
+        << QStringList{"text", "12\U0001F6009"} << Paste::CtrlV << none << "12\U0001F600" << true;
     QTest::newRow("no text, over a selection, which goes as in Qt's paste")
         << QStringList{"refuse"} << Paste::CtrlV << "CDE" << "" << true;
     QTest::newRow("an owner that never answers, by Ctrl+V") << silent << Paste::CtrlV << none << "" << true;
@@ -251,16 +251,15 @@ void TstClipboard::pasteFromAnotherProgram_data()
         << silent << Paste::CtrlV << "CDE" << "CDE" << true;
     QTest::newRow("an owner that never answers, by the middle button")
         << QStringList{"--primary", "silent"} << Paste::MiddleButton << none << "" << true;
-    QTest::newRow("an owner that never answers, by the menu's Paste") << silent << Paste::MenuPaste << none << ""
-                                                                      << true;
-    QTest::newRow("an owner that never answers, the menu opened") << silent << Paste::MenuOpened << none << ""
-                                                                  << false;
+    QTest::newRow("an owner that never answers, by the menu's Paste")
+        << silent << Paste::MenuPaste << none << "" << true;
+    QTest::newRow("an owner that never answers, the menu opened") << silent << Paste::MenuOpened << none << "" << false;
     QTest::newRow("a stalled INCR transfer") << QStringList{"stall"} << Paste::CtrlV << none << "" << true;
     QTest::newRow("200 MB in INCR steps, by Ctrl+V") << large << Paste::CtrlV << none << "1234" << true;
     QTest::newRow("200 MB in INCR steps, by the menu's Paste") << large << Paste::MenuPaste << none << "1234" << true;
     QTest::newRow("200 MB in INCR steps, the menu opened") << large << Paste::MenuOpened << none << "" << false;
-    QTest::newRow("16 MB in one property") << QStringList{"property", "16777216"} << Paste::CtrlV << none << "1234"
-                                           << true;
+    QTest::newRow("16 MB in one property")
+        << QStringList{"property", "16777216"} << Paste::CtrlV << none << "1234" << true;
 }
 
 // Whatever the other program does, the paste is over within the bound, the box holds what it can take of the text,
@@ -300,14 +299,14 @@ void TstClipboard::pastedTextIsAnUndoStepAsInQtsPaste_data()
     QTest::addColumn<Steps>("steps");
     QTest::newRow("typed, pasted, typed, then undone and redone")
         << Steps{type("A"), pasteStep, type("C"), undo, undo, undo, redo, redo, redo};
-    QTest::newRow("pasted over a selection") << Steps{type("AD"), key(Qt::Key_A, Qt::ControlModifier), pasteStep,
-                                                      type("C"), undo, undo, undo, redo};
+    QTest::newRow("pasted over a selection")
+        << Steps{type("AD"), key(Qt::Key_A, Qt::ControlModifier), pasteStep, type("C"), undo, undo, undo, redo};
     QTest::newRow("pasted into a box emptied of its selection")
         << Steps{type("AD"), key(Qt::Key_A, Qt::ControlModifier), key(Qt::Key_Backspace), pasteStep, undo, undo, redo};
-    QTest::newRow("pasted twice, at the start") << Steps{type("D"), key(Qt::Key_Home), pasteStep, pasteStep, undo,
-                                                         undo, redo};
-    QTest::newRow("typed after a paste, then deleted") << Steps{pasteStep, type("C"), key(Qt::Key_Backspace),
-                                                                key(Qt::Key_Backspace), undo, undo, undo};
+    QTest::newRow("pasted twice, at the start")
+        << Steps{type("D"), key(Qt::Key_Home), pasteStep, pasteStep, undo, undo, redo};
+    QTest::newRow("typed after a paste, then deleted")
+        << Steps{pasteStep, type("C"), key(Qt::Key_Backspace), key(Qt::Key_Backspace), undo, undo, undo};
 }
 
 // A paste of another program's text is the same undo step as Qt's paste of this program's own: the same texts and
@@ -326,7 +325,7 @@ void TstClipboard::pastedTextIsAnUndoStepAsInQtsPaste()
 void TstClipboard::menuIsQtsOwn_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("selected");  // characters selected from the start
+    QTest::addColumn<int>("selected"); // characters selected from the start
     QTest::newRow("an empty box") << QString() << 0;
     QTest::newRow("a typed text") << QStringLiteral("AB") << 0;
     QTest::newRow("part of it selected") << QStringLiteral("AB") << 1;
@@ -369,7 +368,7 @@ void TstClipboard::menuIsQtsOwn()
 void TstClipboard::menuItemsDoWhatQtsDo_data()
 {
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<int>("selected");  // characters of "ABC" selected from the start
+    QTest::addColumn<int>("selected"); // characters of "ABC" selected from the start
     QTest::newRow("Undo") << "Undo" << 0;
     QTest::newRow("Redo, after an undo") << "Redo" << -1;
     QTest::newRow("Cut") << "Cut" << 2;
@@ -443,9 +442,9 @@ void TstClipboard::dropFromAnotherProgram()
     const QPoint at = box->mapToGlobal(box->rect().center());
     QElapsedTimer timer;
     timer.start();
-    OtherProgram other(QStringList{QStringLiteral("--drop"), QString::number(w.form.winId()),
-                                   QString::number(at.x()), QString::number(at.y())} +
-                       owner);
+    OtherProgram other(QStringList{QStringLiteral("--drop"), QString::number(w.form.winId()), QString::number(at.x()),
+                                   QString::number(at.y())}
+                       + owner);
     QVERIFY(other.waitFor(QStringLiteral("status accepted")));
     const QString finished = accepted ? QStringLiteral("finished accepted") : QStringLiteral("finished refused");
     QVERIFY2(other.waitFor(finished), qPrintable(other.lines().join(u", ")));

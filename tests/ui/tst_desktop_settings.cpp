@@ -45,9 +45,7 @@ QByteArray encoded(const Settings &settings, bool bigEndian, std::uint32_t seria
 {
     QByteArray data;
     const auto card8 = [&](unsigned v) { data.append(static_cast<char>(v & 0xFF)); };
-    const auto card16 = [&](unsigned v) {
-        bigEndian ? (card8(v >> 8), card8(v)) : (card8(v), card8(v >> 8));
-    };
+    const auto card16 = [&](unsigned v) { bigEndian ? (card8(v >> 8), card8(v)) : (card8(v), card8(v >> 8)); };
     const auto card32 = [&](std::uint32_t v) {
         bigEndian ? (card16(v >> 16), card16(v)) : (card16(v), card16(v >> 16));
     };
@@ -58,7 +56,7 @@ QByteArray encoded(const Settings &settings, bool bigEndian, std::uint32_t seria
     };
     card8(bigEndian ? 1 : 0);
     card8(0), card8(0), card8(0);
-    card32(7);  // the settings' serial
+    card32(7); // the settings' serial
     card32(static_cast<std::uint32_t>(settings.size()));
     for (const Setting &s : settings) {
         card8(static_cast<unsigned>(s.value.index()));
@@ -112,7 +110,7 @@ public:
     }
     ~SettingsManager()
     {
-        xcb_destroy_window(m_connection, m_window);  // which gives up the selection
+        xcb_destroy_window(m_connection, m_window); // which gives up the selection
         xcb_disconnect(m_connection);
     }
     SettingsManager(const SettingsManager &) = delete;
@@ -244,9 +242,12 @@ QString reportLine(double scale, int doubleClick, int flash, int drag)
 // The desktop's settings in a desktop's order, at a font DPI and with a double-click time of their own.
 Settings desktopSettings(int dpi, int doubleClick = 250)
 {
-    return {{"Gtk/FontName", std::string("Cantarell 11")}, {"Xft/DPI", dpi * 1024},
-            {"Net/DoubleClickTime", doubleClick},          {"Net/CursorBlinkTime", 1200},
-            {"Net/DndDragThreshold", 8},                   {"Net/ThemeName", std::string("Adwaita")}};
+    return {{"Gtk/FontName", std::string("Cantarell 11")},
+            {"Xft/DPI", dpi * 1024},
+            {"Net/DoubleClickTime", doubleClick},
+            {"Net/CursorBlinkTime", 1200},
+            {"Net/DndDragThreshold", 8},
+            {"Net/ThemeName", std::string("Adwaita")}};
 }
 
 } // namespace
@@ -291,18 +292,19 @@ void TstDesktopSettings::timingsFromTheDesktop_data()
         << qtFlash << qtDrag;
     QByteArray cut = encoded(gnome, false);
     cut.truncate(cut.indexOf("Net/ThemeName") + 8);
-    QTest::newRow("cut short after the double click")
-        << true << cut << 250 << qtFlash << qtDrag;
+    QTest::newRow("cut short after the double click") << true << cut << 250 << qtFlash << qtDrag;
     // What no desktop offers, kept to what desktops do: a double click of seconds made two clicks far apart one.
     QTest::newRow("the longest double click and blink")
         << true << encoded({{"Net/DoubleClickTime", 2147483647}, {"Net/CursorBlinkTime", 2147483647}}, false) << 2000
         << 2500 << qtDrag;
     QTest::newRow("a double click and a blink of a millisecond")
         << true << encoded({{"Net/DoubleClickTime", 1}, {"Net/CursorBlinkTime", 1}}, false) << 100 << 100 << qtDrag;
-    QTest::newRow("negative times")
-        << true << encoded({{"Net/DoubleClickTime", -1}, {"Net/CursorBlinkTime", -2147483647 - 1},
-                            {"Net/DndDragThreshold", -5}}, false)
-        << qtDoubleClick << qtFlash << qtDrag;
+    QTest::newRow("negative times") << true
+                                    << encoded({{"Net/DoubleClickTime", -1},
+                                                {"Net/CursorBlinkTime", -2147483647 - 1},
+                                                {"Net/DndDragThreshold", -5}},
+                                               false)
+                                    << qtDoubleClick << qtFlash << qtDrag;
 }
 
 void TstDesktopSettings::timingsFromTheDesktop()
@@ -331,14 +333,14 @@ void TstDesktopSettings::changesWhileRunning_data()
     QTest::addColumn<QList<double>>("scales");
     QTest::addColumn<int>("lines");
 
-    QTest::newRow("a font DPI at which the window fits") << encoded(desktopSettings(144), false, 2) << 1
-                                                          << QList<double>{1.5, 1.25} << 0;
+    QTest::newRow("a font DPI at which the window fits")
+        << encoded(desktopSettings(144), false, 2) << 1 << QList<double>{1.5, 1.25} << 0;
     // The window of 32767 x 32767 pixels, or 17021 x 9688 at 2000 dpi; 3x is 2451 x 1395.
-    QTest::newRow("the largest font DPI") << encoded({{"Xft/DPI", 2147483647}}, false, 2) << 1
-                                          << QList<double>{1.25} << 1;
+    QTest::newRow("the largest font DPI")
+        << encoded({{"Xft/DPI", 2147483647}}, false, 2) << 1 << QList<double>{1.25} << 1;
     QTest::newRow("2000 dpi") << encoded(desktopSettings(2000), false, 2) << 1 << QList<double>{1.25} << 1;
-    QTest::newRow("a font DPI at which the window outgrows the screen") << encoded(desktopSettings(288), false, 2)
-                                                                         << 1 << QList<double>{1.25} << 1;
+    QTest::newRow("a font DPI at which the window outgrows the screen")
+        << encoded(desktopSettings(288), false, 2) << 1 << QList<double>{1.25} << 1;
     // Which Qt gives the screen as it is.
     QTest::newRow("a negative font DPI") << encoded(desktopSettings(-144), false, 2) << 1 << QList<double>{1.25} << 1;
     // Each read whole by Qt in small requests: 64 % of a processor at 80 changes a second.
@@ -353,10 +355,10 @@ void TstDesktopSettings::changesWhileRunning_data()
     unknown[unknown.indexOf("Net/ThemeName") - 4] = 7;
     QTest::newRow("a setting of a type to come") << unknown << 1 << QList<double>{1.25} << 1;
     // Qt 6.8 follows these at once.
-    QTest::newRow("a double click of 2147483647 ms") << encoded(desktopSettings(96, 2147483647), false, 2) << 1
-                                                     << QList<double>{1.25} << 1;
-    QTest::newRow("a double click of -1 ms") << encoded(desktopSettings(96, -1), false, 2) << 1
-                                             << QList<double>{1.25} << 1;
+    QTest::newRow("a double click of 2147483647 ms")
+        << encoded(desktopSettings(96, 2147483647), false, 2) << 1 << QList<double>{1.25} << 1;
+    QTest::newRow("a double click of -1 ms")
+        << encoded(desktopSettings(96, -1), false, 2) << 1 << QList<double>{1.25} << 1;
 }
 
 void TstDesktopSettings::changesWhileRunning()

@@ -57,10 +57,9 @@ int writeReport(const QString &dir)
     }
     QFile families(dir + QStringLiteral("/families.txt"));
     QFile fonts(dir + QStringLiteral("/controls.txt"));
-    if (!families.open(QIODevice::WriteOnly) ||
-        families.write(QFontDatabase::families().join(u'\n').toUtf8()) < 0 || !fonts.open(QIODevice::WriteOnly) ||
-        fonts.write(controls.join(u'\n').toUtf8()) < 0 ||
-        !windowPixels(w.form).save(dir + QStringLiteral("/window.png"))) {
+    if (!families.open(QIODevice::WriteOnly) || families.write(QFontDatabase::families().join(u'\n').toUtf8()) < 0
+        || !fonts.open(QIODevice::WriteOnly) || fonts.write(controls.join(u'\n').toUtf8()) < 0
+        || !windowPixels(w.form).save(dir + QStringLiteral("/window.png"))) {
         return 1;
     }
     return 0;
@@ -94,7 +93,8 @@ Report runReport(const QProcessEnvironment &environment, const QString &workingF
         qWarning() << "report failed:" << child.readAllStandardError();
         return {};
     }
-    Report report{readText(dir.filePath(QStringLiteral("families.txt"))).split(u'\n'), {},
+    Report report{readText(dir.filePath(QStringLiteral("families.txt"))).split(u'\n'),
+                  {},
                   QImage(dir.filePath(QStringLiteral("window.png"))).convertToFormat(QImage::Format_RGB32)};
     for (const QString &line : readText(dir.filePath(QStringLiteral("controls.txt"))).split(u'\n')) {
         report.controls.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
@@ -193,9 +193,12 @@ void TstFontConfiguration::windowDrawsWithItsFamilies()
 {
     // The kept families that are installed here, and Qt's names for the generic families.
     const QStringList families = QFontDatabase::families();
-    const QStringList kept = {QStringLiteral("Arial"),           QStringLiteral("MS Sans Serif"),
-                              QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
-                              QStringLiteral("Monospace"),       QStringLiteral("Sans Serif"),
+    const QStringList kept = {QStringLiteral("Arial"),
+                              QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("Liberation Sans"),
+                              QStringLiteral("Liberation Serif"),
+                              QStringLiteral("Monospace"),
+                              QStringLiteral("Sans Serif"),
                               QStringLiteral("Serif")};
     for (const QString &family : families) {
         QVERIFY2(kept.contains(family), qPrintable(family));
@@ -294,7 +297,7 @@ void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     const Report first = runReport(environment);
-    const Report again = runReport(environment);  // from what the first kept
+    const Report again = runReport(environment); // from what the first kept
 
     WindowFixture w;
     const QImage here = windowPixels(w.form);
@@ -397,7 +400,7 @@ struct FileStamp {
 
 FileStamp stampOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status{};
     if (lstat(QFile::encodeName(path).constData(), &status) != 0) {
         return {};
     }
@@ -419,7 +422,7 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord_data()
     // first start made.
     QTest::addColumn<QString>("plant");
     QTest::addColumn<bool>("fileSystemFull");
-    QTest::addColumn<bool>("mended");  // a record the next start keeps is there afterwards
+    QTest::addColumn<bool>("mended"); // a record the next start keeps is there afterwards
     QTest::newRow("a symlink to a file of the user's") << "ln -sf ../precious font-folders" << false << true;
     QTest::newRow("a dangling symlink") << "ln -sf ../missing font-folders" << false << true;
     QTest::newRow("a FIFO") << "rm font-folders && mkfifo font-folders" << false << true;
@@ -431,8 +434,8 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord_data()
            " mv cut font-folders"
         << false << true;
     QTest::newRow("a window folder added that it never checked")
-        << "sed -i '$s|.*|window /nowhere|' font-folders && echo end $(wc -l < font-folders) >> font-folders"
-        << false << true;
+        << "sed -i '$s|.*|window /nowhere|' font-folders && echo end $(wc -l < font-folders) >> font-folders" << false
+        << true;
     QTest::newRow("a full file system, a record out of date")
         << "sed -i 's/^environment HOME .*/environment HOME \\/nowhere/' font-folders" << true << false;
     QTest::newRow("a full file system, no record") << "rm font-folders" << true << false;
@@ -479,7 +482,7 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord()
     QCOMPARE(started.families, QFontDatabase::families());
     QCOMPARE(started.window, here);
     QCOMPARE(contentsOf(precious), QByteArray("the user's own words\n"));
-    struct stat status {};
+    struct stat status{};
     QVERIFY(stat(QFile::encodeName(precious).constData(), &status) == 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
@@ -500,7 +503,7 @@ void TstFontConfiguration::recordWhereTheEnvironmentPutsIt_data()
     // Values with HOME/ and WORK/ for the test's home and working folders; a null value unsets the variable.
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("cacheHome");
-    QTest::addColumn<QString>("record");  // where the record then is, or empty for nowhere
+    QTest::addColumn<QString>("record"); // where the record then is, or empty for nowhere
     QTest::newRow("XDG_CACHE_HOME relative, ignored")
         << "HOME" << "relcache" << "HOME/.cache/" GPA_PACKAGE "/font-folders";
     QTest::newRow("XDG_CACHE_HOME empty") << "HOME" << "" << "HOME/.cache/" GPA_PACKAGE "/font-folders";
@@ -523,8 +526,8 @@ void TstFontConfiguration::recordWhereTheEnvironmentPutsIt()
         return value.replace(QStringLiteral("HOME"), homeFolder).replace(QStringLiteral("WORK"), workFolder);
     };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto &[name, value] : {std::pair(QStringLiteral("HOME"), home),
-                                      std::pair(QStringLiteral("XDG_CACHE_HOME"), cacheHome)}) {
+    for (const auto &[name, value] :
+         {std::pair(QStringLiteral("HOME"), home), std::pair(QStringLiteral("XDG_CACHE_HOME"), cacheHome)}) {
         if (value.isNull()) {
             environment.remove(name);
         } else {
@@ -593,7 +596,7 @@ int main(int argc, char *argv[])
     useWindowFontConfiguration();
     if (report) {
         // A file size limit that a test set for the record, lifted for the report's own files.
-        rlimit limit {};
+        rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_FSIZE, &limit);

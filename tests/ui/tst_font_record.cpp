@@ -46,8 +46,8 @@ FontFolders soundFolders()
 
 bool same(const FontFolders &a, const FontFolders &b)
 {
-    return a.environment == b.environment && a.checked == b.checked && a.fontFolders == b.fontFolders &&
-           a.window == b.window;
+    return a.environment == b.environment && a.checked == b.checked && a.fontFolders == b.fontFolders
+        && a.window == b.window;
 }
 
 bool writeFile(const fs::path &path, const QByteArray &bytes)
@@ -75,15 +75,15 @@ std::set<std::string> namesIn(const fs::path &folder)
 
 // What stands at the record's place before the program comes to it.
 enum class Planted {
-    SymlinkToARecord,       // a sound record elsewhere: followed, it would be read
-    DanglingSymlink,        // to a file that does not exist
-    SymlinkToPreciousFile,  // to a file of the user's, mode 600
-    Fifo,                   // nobody writes into it: opening it to read would wait for good
-    FifoHoldingARecord,     // a sound record written into it, its writer gone: read, it would be taken
-    SymlinkToDevZero,       // endless
-    SparseFile,             // a sound record, then a hole to 1 GiB
+    SymlinkToARecord,      // a sound record elsewhere: followed, it would be read
+    DanglingSymlink,       // to a file that does not exist
+    SymlinkToPreciousFile, // to a file of the user's, mode 600
+    Fifo,                  // nobody writes into it: opening it to read would wait for good
+    FifoHoldingARecord,    // a sound record written into it, its writer gone: read, it would be taken
+    SymlinkToDevZero,      // endless
+    SparseFile,            // a sound record, then a hole to 1 GiB
     Folder,
-    FolderIsASymlink,       // the record's folder itself a link to a folder holding a sound record
+    FolderIsASymlink, // the record's folder itself a link to a folder holding a sound record
 };
 
 // The test's files: the record's folder, and beside it a folder for the things its links point to.
@@ -94,7 +94,7 @@ struct Place {
     fs::path elsewhere = fs::path(dir.path().toStdString()) / "elsewhere";
     fs::path precious = elsewhere / "precious.txt";
     fs::path missing = elsewhere / "missing";
-    int fifoReader = -1;  // keeps what was written into a FIFO there
+    int fifoReader = -1; // keeps what was written into a FIFO there
 
     Place() = default;
     Place(const Place &) = delete;
@@ -125,18 +125,18 @@ struct Place {
             return true;
         case Planted::SymlinkToPreciousFile:
             fs::create_symlink(precious, record);
-            return writeFile(precious, "the user's own words\n") &&
-                   chmod(precious.c_str(), 0600) == 0;
+            return writeFile(precious, "the user's own words\n") && chmod(precious.c_str(), 0600) == 0;
         case Planted::Fifo:
             return mkfifo(record.c_str(), 0600) == 0;
         case Planted::FifoHoldingARecord: {
-            if (mkfifo(record.c_str(), 0600) != 0 ||
-                (fifoReader = open(record.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            if (mkfifo(record.c_str(), 0600) != 0
+                || (fifoReader = open(record.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
                 return false;
             }
             const int writer = open(record.c_str(), O_WRONLY | O_CLOEXEC);
-            const bool written = writer >= 0 && write(writer, soundRecord.constData(), soundRecord.size()) ==
-                                                    static_cast<ssize_t>(soundRecord.size());
+            const bool written = writer >= 0
+                && write(writer, soundRecord.constData(), soundRecord.size())
+                    == static_cast<ssize_t>(soundRecord.size());
             return writer >= 0 && close(writer) == 0 && written;
         }
         case Planted::SymlinkToDevZero:
@@ -228,8 +228,8 @@ void TstFontRecord::readsOnlyAWholeSoundRecord_data()
     // Whole and sound, but larger than any record is: 20,000 more checked files before its last line.
     QByteArray large = soundRecord.left(endLine);
     for (int i = 0; i < 20000; ++i) {
-        large += "checked 1700000000000000000 /usr/share/fonts/truetype/a-long-folder-name-to-fill-it/" +
-                 QByteArray::number(i) + '\n';
+        large += "checked 1700000000000000000 /usr/share/fonts/truetype/a-long-folder-name-to-fill-it/"
+            + QByteArray::number(i) + '\n';
     }
     large += "end 20008\n";
 
@@ -382,7 +382,7 @@ void TstFontRecord::failedWriteLeavesTheOldRecord()
 
 void TstFontRecord::folderFromTheEnvironment_data()
 {
-    QTest::addColumn<QByteArray>("cacheHome");  // null: unset
+    QTest::addColumn<QByteArray>("cacheHome"); // null: unset
     QTest::addColumn<QByteArray>("home");
     QTest::addColumn<std::optional<std::string>>("folder");
     const std::optional<std::string> none;
@@ -436,7 +436,7 @@ void TstFontRecord::folderMadeForTheUserAlone()
     QCOMPARE(namesIn(dir.path().toStdString()), std::set<std::string>{"\xE9l\xE8ve\xFF"});
     QCOMPARE(namesIn(home), std::set<std::string>{".cache"});
     for (const std::string &made : {home + "/.cache", *folder}) {
-        struct stat status {};
+        struct stat status{};
         QVERIFY(stat(made.c_str(), &status) == 0);
         QCOMPARE(status.st_mode & 0777, 0700u);
     }

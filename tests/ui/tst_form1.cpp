@@ -124,7 +124,7 @@ void TstForm1::enterRunsOkWithoutMovingTheFocus()
 {
     Window w;
     w.firstCourse();
-    w.click("c2");  // emptied by its click rule; Enter does not give its "0" back
+    w.click("c2"); // emptied by its click rule; Enter does not give its "0" back
     w.key(Qt::Key_Return);
 
     QCOMPARE(w.messages.size(), 1);
@@ -175,7 +175,7 @@ void TstForm1::zeroHoursShowsTheMessageThenClears()
     QCOMPARE(m.buttons, 1);
     QVERIFY(m.ownedByWindow);
     QVERIFY(m.resultsShown);
-    QCOMPARE(m.gpa, QStringLiteral("3.7"));  // the last GPA, still on screen behind the message
+    QCOMPARE(m.gpa, QStringLiteral("3.7")); // the last GPA, still on screen behind the message
 
     QTRY_COMPARE(w.focus(), QStringLiteral("tbx1"));
     QCOMPARE(w.text("tbx1"), QString());
@@ -217,7 +217,7 @@ void TstForm1::resetByEnterOnItsButton()
     Window w;
     w.type("B");
     w.fill("c1", "4");
-    w.key(Qt::Key_Tab);  // btn_ok is reached after c10; go there through the buttons instead
+    w.key(Qt::Key_Tab); // btn_ok is reached after c10; go there through the buttons instead
     w.control("Command1")->setFocus(Qt::TabFocusReason);
     QCOMPARE(w.focus(), QStringLiteral("Command1"));
     w.key(Qt::Key_Return);
@@ -322,8 +322,8 @@ void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
             QMouseEvent press(QEvent::MouseButtonPress, centre, target->mapToGlobal(centre), Qt::LeftButton,
                               Qt::LeftButton, {});
             QCoreApplication::sendEvent(target, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton,
-                                {}, {});
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton, {},
+                                {});
             QCoreApplication::sendEvent(target, &release);
         }
         inside.stop();
@@ -563,10 +563,10 @@ void TstForm1::characterLimits()
 
 void TstForm1::limitsKeepWholeCharacters_data()
 {
-    const QString face = QStringLiteral("\U0001F600");  // one character of two 16-bit units
+    const QString face = QStringLiteral("\U0001F600"); // one character of two 16-bit units
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("left");  // Left presses after typing, to paste inside the text
+    QTest::addColumn<int>("left"); // Left presses after typing, to paste inside the text
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
     QTest::newRow("typed into c1") << "c1" << face << 0 << "" << "";
@@ -668,12 +668,12 @@ void TstForm1::windowProperties()
             QCOMPARE(w.control<QPushButton>(qString(c.name))->text(), qString(c.caption));
         }
     }
-    QCOMPARE(w.box("tbx_gpa")->font().pixelSize(), 13);  // 9.75 points at 96 dpi
+    QCOMPARE(w.box("tbx_gpa")->font().pixelSize(), 13); // 9.75 points at 96 dpi
     QVERIFY(w.box("tbx_gpa")->font().bold());
     QCOMPARE(w.box("tbx_gpa")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QCOMPARE(w.box("tbx1")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    QCOMPARE(w.control("Label34")->font().pixelSize(), 32);  // 24 points
-    QCOMPARE(w.control("t3")->geometry(), QRect(8, 72, 57, 20));  // inside the frame
+    QCOMPARE(w.control("Label34")->font().pixelSize(), 32);      // 24 points
+    QCOMPARE(w.control("t3")->geometry(), QRect(8, 72, 57, 20)); // inside the frame
 }
 
 QTEST_MAIN(TstForm1)

@@ -1,13 +1,13 @@
 // Qt Test of the real window's look on Qt's X11 platform: its pixels, pictures, borders, icon, captions and place on
 // the screen, at 96 dpi and when scaled.
-#include "ui/platform/desktop_settings.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
 #include "ui/images/embedded_images.h"
 #include "ui/images/grading_scale.h"
 #include "ui/picture_box.h"
-#include "ui/qt_text.h"
+#include "ui/platform/desktop_settings.h"
 #include "ui/platform/x11_atoms.h"
+#include "ui/qt_text.h"
 
 #include "tests/support/table_pixels.h"
 #include "tests/support/window_with_messages.h"
@@ -82,9 +82,9 @@ void TstForm1Look::pixelsOfTheWindow()
     QCOMPARE(shot.size(), QSize(817, 465));
 
     const auto pixel = [&](int x, int y) { return QColor(shot.pixel(x, y)).rgb() & 0xFFFFFF; };
-    QCOMPARE(pixel(56 + 50, 136 + 10), 0xC0C0FFu);  // inside tbx3, right of its text
-    QCOMPARE(pixel(100, 101), 0xD4D0C8u);           // between rows 1 and 2
-    QCOMPARE(pixel(264 + 45, 72 + 10), 0xC0C0FFu);  // inside t1, in the disabled frame, not greyed
+    QCOMPARE(pixel(56 + 50, 136 + 10), 0xC0C0FFu); // inside tbx3, right of its text
+    QCOMPARE(pixel(100, 101), 0xD4D0C8u);          // between rows 1 and 2
+    QCOMPARE(pixel(264 + 45, 72 + 10), 0xC0C0FFu); // inside t1, in the disabled frame, not greyed
 
     // The GPA's text is red, centred in tbx_gpa.
     const QRect gpa = w.box("tbx_gpa")->geometry();
@@ -136,12 +136,15 @@ void TstForm1Look::pixelsOfTheWindow()
         QWidget *control = w.control(name);
         const QRect box(control->mapTo(&w.form, QPoint(0, 0)), control->size());
         const int grey = lightness(0xD4D0C8);
-        QString unshaded;  // the first pixel of the border that is not shaded as it should be
+        QString unshaded; // the first pixel of the border that is not shaded as it should be
         const auto shaded = [&](int x, int y, bool dark) {
             const int shade = lightness(pixel(x, y));
             if (unshaded.isEmpty() && (dark ? shade >= grey : shade <= grey)) {
                 unshaded = QStringLiteral("%1: #%2 at %3,%4 on its border")
-                               .arg(name).arg(pixel(x, y), 6, 16, QChar(u'0')).arg(x).arg(y);
+                               .arg(name)
+                               .arg(pixel(x, y), 6, 16, QChar(u'0'))
+                               .arg(x)
+                               .arg(y);
             }
         };
         for (int y = box.top() + 1; y < box.bottom(); ++y) {
@@ -200,6 +203,7 @@ struct ScaledPictures {
     std::array<int, 13> rows;
 };
 
+// clang-format off: a scale a row
 const ScaledPictures scaledPictures[] = {
     {1.25, {1021, 581}, {413, 183, 596, 296}, {873, 93, 136, 86}, 1, {0, 140, 286, 435},
      {40, 61, 83, 104, 125, 146, 168, 189, 210, 231, 253, 274, 295}},
@@ -212,6 +216,7 @@ const ScaledPictures scaledPictures[] = {
     {3, {2451, 1395}, {990, 438, 1431, 711}, {2094, 222, 327, 207}, 3, {0, 336, 687, 1044},
      {96, 147, 198, 249, 300, 351, 402, 453, 504, 555, 606, 657, 708}},
 };
+// clang-format on
 
 // The characters in a cell, left to right: each a connected group of black pixels, cut to its bounds.
 QList<QImage> characters(const QImage &image, const QRect &cell)
@@ -263,8 +268,8 @@ QList<QImage> characters(const QImage &image, const QRect &cell)
 bool isPlus(const QImage &glyph)
 {
     const QList<int> across = solidLines(glyph, Qt::Horizontal), down = solidLines(glyph, Qt::Vertical);
-    return glyph.width() >= 5 && std::abs(glyph.width() - glyph.height()) <= 1 + glyph.width() / 4 &&
-           !across.isEmpty() && !down.isEmpty();
+    return glyph.width() >= 5 && std::abs(glyph.width() - glyph.height()) <= 1 + glyph.width() / 4 && !across.isEmpty()
+        && !down.isEmpty();
 }
 
 // Mean difference of all channels, 0 to 255, between two images of one size.
@@ -323,7 +328,7 @@ void TstForm1Look::picturesStaySharpWhenScaled()
     QCOMPARE(w.control("Picture2")->geometry(), QRect(696, 72, 113, 73));
     QImage shot = w.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), e->window);
-    shot.setDevicePixelRatio(1);  // counted in device pixels from here on
+    shot.setDevicePixelRatio(1); // counted in device pixels from here on
 
     // The grading scale fills the inner area: black on white only, and just what its drawing gives.
     const QImage table = shot.copy(e->table);
@@ -378,8 +383,8 @@ void TstForm1Look::picturesStaySharpWhenScaled()
 
     // The logo, smoothly scaled, is the same design: brought back to its own size it differs little.
     const QImage logo = shot.copy(e->logo).scaled(109, 69, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage original = QImage(QStringLiteral(IMAGES_DIR "/logo.png")).copy(0, 0, 109, 69).convertToFormat(
-        QImage::Format_RGB32);
+    const QImage original =
+        QImage(QStringLiteral(IMAGES_DIR "/logo.png")).copy(0, 0, 109, 69).convertToFormat(QImage::Format_RGB32);
     const double difference = meanDifference(logo, original);
     QVERIFY2(difference < 6, QByteArray::number(difference));
 }
@@ -395,9 +400,9 @@ constexpr QRgb anyColour = 0x1000000;
 // One side of one control's border, scanned from its outermost device pixel inwards along a line across it.
 struct BorderSide {
     const char *control;
-    char side;                    // 'L', 'T', 'R' or 'B'
-    int outer;                    // the device row or column of the border's outermost pixel
-    std::vector<int> widths;      // each ring's width in device pixels, outermost first
+    char side;               // 'L', 'T', 'R' or 'B'
+    int outer;               // the device row or column of the border's outermost pixel
+    std::vector<int> widths; // each ring's width in device pixels, outermost first
 };
 
 struct ScaledBorders {
@@ -406,6 +411,7 @@ struct ScaledBorders {
 };
 
 // Each ring's sides lie where the device's pixels put one pixel at 96 dpi: s times as thick, in whole pixels.
+// clang-format off: a scale a row
 const ScaledBorders scaledBorders[] = {
     {1, {{"tbx1", 'L', 56, {1, 1}}, {"tbx1", 'T', 72, {1, 1}}, {"tbx1", 'R', 112, {1, 1}}, {"tbx1", 'B', 91, {1, 1}},
          {"t1", 'L', 264, {1, 1}}, {"t1", 'T', 72, {1, 1}}, {"f", 'L', 256, {1, 1}}, {"f", 'T', 64, {1, 1}},
@@ -438,6 +444,7 @@ const ScaledBorders scaledBorders[] = {
          {"Picture1", 'R', 2426, {3, 3}}, {"Picture1", 'B', 1154, {3, 3}}, {"btn_ok", 'L', 0, {3, 3}},
          {"btn_ok", 'T', 1296, {3, 3}}, {"btn_ok", 'B', 1394, {3, 3, 3}}, {"Command1", 'T', 1296, {3, 3}}}},
 };
+// clang-format on
 
 // The colours of a control's rings on one side, outermost first, and of what the border holds.
 std::pair<QList<QRgb>, QRgb> edgeColours(const QString &control, char side)
@@ -456,7 +463,7 @@ std::pair<QList<QRgb>, QRgb> edgeColours(const QString &control, char side)
         return {topLeft ? QList<QRgb>{edgeBlack, edgeWhite} : QList<QRgb>{edgeGrey, edgeBlack, edgeDark}, boxBlue};
     }
     if (control == u"Command1") {
-        return {{edgeGrey, edgeWhite}, boxBlue};  // no mark: the window shows where the default button has it
+        return {{edgeGrey, edgeWhite}, boxBlue}; // no mark: the window shows where the default button has it
     }
     return {topLeft ? QList<QRgb>{edgeDark, edgeBlack} : QList<QRgb>{edgeWhite, edgeGrey}, boxBlue};
 }
@@ -491,7 +498,7 @@ void TstForm1Look::bordersScaleInDevicePixels()
     QFETCH(QList<int>, widths);
     Window w;
     w.firstCourse();
-    w.key(Qt::Key_Return);  // the results shown, the frame with them
+    w.key(Qt::Key_Return); // the results shown, the frame with them
     const qreal factor = w.form.devicePixelRatioF();
     QImage shot = w.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     shot.setDevicePixelRatio(1);
@@ -501,9 +508,7 @@ void TstForm1Look::bordersScaleInDevicePixels()
     const bool across = side == 'L' || side == 'R';
     const int line = qRound((across ? box.top() + box.height() / 2 : box.left() + box.width() / 4) * factor);
     const int step = side == 'L' || side == 'T' ? 1 : -1;
-    const auto pixel = [&](int at) {
-        return (across ? shot.pixel(at, line) : shot.pixel(line, at)) & 0xFFFFFF;
-    };
+    const auto pixel = [&](int at) { return (across ? shot.pixel(at, line) : shot.pixel(line, at)) & 0xFFFFFF; };
     const auto [colours, inside] = edgeColours(control, side);
     QCOMPARE(widths.size(), colours.size());
     int at = outer;
@@ -511,18 +516,20 @@ void TstForm1Look::bordersScaleInDevicePixels()
         for (int i = 0; i < widths[ring]; ++i, at += step) {
             QVERIFY2(pixel(at) == colours[ring],
                      qPrintable(QStringLiteral("ring %1 at %2 is #%3, not #%4")
-                                    .arg(ring).arg(at).arg(pixel(at), 6, 16, QChar(u'0'))
+                                    .arg(ring)
+                                    .arg(at)
+                                    .arg(pixel(at), 6, 16, QChar(u'0'))
                                     .arg(colours[ring], 6, 16, QChar(u'0'))));
         }
     }
     if (inside != anyColour) {
-        QVERIFY2(pixel(at) == inside, qPrintable(QStringLiteral("inside at %1 is #%2").arg(at).arg(pixel(at), 6, 16,
-                                                                                                   QChar(u'0'))));
+        QVERIFY2(pixel(at) == inside,
+                 qPrintable(QStringLiteral("inside at %1 is #%2").arg(at).arg(pixel(at), 6, 16, QChar(u'0'))));
     }
     // Nothing of the border beyond its outermost pixel on the window's side of it, where the window shows.
     const int before = outer - step;
-    if (before >= 0 && before < (across ? shot.width() : shot.height()) && control != u"Picture1" &&
-        control != u"btn_ok") {
+    if (before >= 0 && before < (across ? shot.width() : shot.height()) && control != u"Picture1"
+        && control != u"btn_ok") {
         QVERIFY2(pixel(before) != colours.first() || colours.first() == edgeGrey,
                  qPrintable(QStringLiteral("the outer ring starts before %1").arg(outer)));
     }
@@ -533,24 +540,24 @@ namespace {
 // Where the window stands on screens of several sizes: its client area's top-left corner in device-independent
 // and in device pixels.
 struct Placement {
-    QSize screen;  // in device pixels
+    QSize screen; // in device pixels
     qreal factor;
     QPoint place, device;
-    QRect workArea = {};  // the desktop's usable area (_NET_WORKAREA) where its panels take part of the screen
+    QRect workArea = {}; // the desktop's usable area (_NET_WORKAREA) where its panels take part of the screen
 };
 
 const Placement placements[] = {
-    {{1600, 1200}, 1, {237, 272}, {237, 272}},  // the design's place: the window fits there
-    {{1024, 600}, 1, {207, 135}, {207, 135}},   // moved left and up to the screen's right and bottom edges
-    {{800, 600}, 1, {0, 135}, {0, 135}},        // narrower than the window: its left part, entry fields and buttons
-    {{1280, 800}, 1.5, {35, 67}, {53, 101}},    // 853 x 533 device-independent pixels, which might be 1279 x 799
-                                                 // device pixels: a pixel short of the edges, never past them
-    {{1366, 768}, 1.5, {93, 46}, {140, 69}},    // 911 x 512: Qt's rounding would put the right and bottom edges
-                                                 // one device pixel past the screen's
-    {{1701, 1001}, 2, {33, 35}, {66, 70}},      // 851 x 501, rounded up: twice that is one past the screen's edges
+    {{1600, 1200}, 1, {237, 272}, {237, 272}}, // the design's place: the window fits there
+    {{1024, 600}, 1, {207, 135}, {207, 135}},  // moved left and up to the screen's right and bottom edges
+    {{800, 600}, 1, {0, 135}, {0, 135}},       // narrower than the window: its left part, entry fields and buttons
+    {{1280, 800}, 1.5, {35, 67}, {53, 101}},   // 853 x 533 device-independent pixels, which might be 1279 x 799
+                                               // device pixels: a pixel short of the edges, never past them
+    {{1366, 768}, 1.5, {93, 46}, {140, 69}},   // 911 x 512: Qt's rounding would put the right and bottom edges
+                                               // one device pixel past the screen's
+    {{1701, 1001}, 2, {33, 35}, {66, 70}},     // 851 x 501, rounded up: twice that is one past the screen's edges
     // Panels beside and above the usable area: the window is kept out from under them.
-    {{1600, 1200}, 1, {300, 400}, {300, 400}, {300, 400, 1300, 800}},  // moved right and down to the area's edges
-    {{1600, 1200}, 1, {183, 185}, {183, 185}, {100, 50, 900, 600}},    // moved left and up to its far edges
+    {{1600, 1200}, 1, {300, 400}, {300, 400}, {300, 400, 1300, 800}}, // moved right and down to the area's edges
+    {{1600, 1200}, 1, {183, 185}, {183, 185}, {100, 50, 900, 600}},   // moved left and up to its far edges
 };
 
 // Sets the root window's _NET_WORKAREA, as a desktop with panels does, or takes it away: whether Qt's screen
@@ -587,10 +594,12 @@ void TstForm1Look::placedOnItsScreen_data()
     for (const Placement &p : placements) {
         if (p.screen == size && p.factor == QGuiApplication::primaryScreen()->devicePixelRatio()) {
             const QRect &a = p.workArea;
-            QTest::addRow("%dx%d at %g, %s", size.width(), size.height(), p.factor,
-                          a.isEmpty() ? "the whole screen"
-                                      : qPrintable(QStringLiteral("work area %1,%2 %3x%4")
-                                                       .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())))
+            QTest::addRow(
+                "%dx%d at %g, %s", size.width(), size.height(), p.factor,
+                a.isEmpty()
+                    ? "the whole screen"
+                    : qPrintable(
+                          QStringLiteral("work area %1,%2 %3x%4").arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())))
                 << p.place << p.device << p.workArea;
         }
     }
@@ -626,10 +635,10 @@ struct CaptionSize {
 };
 
 const CaptionSize captionSizes[] = {
-    {"Label35", 16, 1}, {"Label37", 11, 1}, {"Label38", 11, 1}, {"Label39", 11, 1}, {"Label34", 32, 2},
-    {"Label13", 16, 1}, {"Label4", 16, 1},  {"Label23", 19, 1}, {"Label33", 16, 1}, {"Label26", 16, 1},
-    {"tc", 12, 1},      {"gp", 12, 1},      {"gpa", 19, 1},     {"Label36", 15, 1}, {"btn_ok", 11, 1},
-    {"Command1", 11, 1}, {"btn_exit", 11, 1}, {"tbx1", 11, 1},  {"tbx_gpa", 13, 1}, {"message box", 11, 1},
+    {"Label35", 16, 1},  {"Label37", 11, 1},  {"Label38", 11, 1}, {"Label39", 11, 1}, {"Label34", 32, 2},
+    {"Label13", 16, 1},  {"Label4", 16, 1},   {"Label23", 19, 1}, {"Label33", 16, 1}, {"Label26", 16, 1},
+    {"tc", 12, 1},       {"gp", 12, 1},       {"gpa", 19, 1},     {"Label36", 15, 1}, {"btn_ok", 11, 1},
+    {"Command1", 11, 1}, {"btn_exit", 11, 1}, {"tbx1", 11, 1},    {"tbx_gpa", 13, 1}, {"message box", 11, 1},
 };
 
 } // namespace
@@ -654,13 +663,13 @@ void TstForm1Look::captionsKeepTheDesignSize()
     QFETCH(int, lines);
     Window w;
     if (control == u"message box") {
-        w.click("btn_ok");  // a fresh sheet: no hours
+        w.click("btn_ok"); // a fresh sheet: no hours
         QTRY_COMPARE(w.messages.size(), 1);
         QCOMPARE(QFontInfo(w.messages[0].font).pixelSize(), pixels);
         return;
     }
     w.firstCourse();
-    w.key(Qt::Key_Return);  // the results shown, with their captions
+    w.key(Qt::Key_Return); // the results shown, with their captions
     QWidget *widget = w.control(control);
     QCOMPARE(QFontInfo(widget->font()).pixelSize(), pixels);
     QString caption;
@@ -671,7 +680,7 @@ void TstForm1Look::captionsKeepTheDesignSize()
     } else if (const auto *button = qobject_cast<QPushButton *>(widget)) {
         caption = button->text().remove(u'&');
     } else {
-        caption = QStringLiteral("3.471");  // the widest text a box of five characters shows in the design
+        caption = QStringLiteral("3.471"); // the widest text a box of five characters shows in the design
     }
     // Laid out as the control lays it out, in the room the window gives it.
     const QRect room = QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size()) & w.form.rect();
@@ -700,8 +709,7 @@ void TstForm1Look::builtInImagesAreTheirFiles()
     QVERIFY(!png.isNull());
     QCOMPARE(builtIn.size(), png.size());
     QCOMPARE(builtIn.devicePixelRatio(), png.devicePixelRatio());
-    QCOMPARE(builtIn.toImage().convertToFormat(QImage::Format_ARGB32),
-             png.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(builtIn.toImage().convertToFormat(QImage::Format_ARGB32), png.convertToFormat(QImage::Format_ARGB32));
     QVERIFY(builtInImage(QStringLiteral("none.png")).isNull());
 }
 

@@ -47,7 +47,8 @@ QImage pictureAt(const QString &dir, const QString &name, QSize innerAtOne, int 
 {
     const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
     QImage image(QStringLiteral("%1/%2%3.png").arg(dir, name, suffix));
-    return image.isNull() ? image : image.copy(QRect(QPoint(), innerAtOne * scale)).convertToFormat(QImage::Format_RGB32);
+    return image.isNull() ? image
+                          : image.copy(QRect(QPoint(), innerAtOne * scale)).convertToFormat(QImage::Format_RGB32);
 }
 
 // Where the picture stands in the shot, pixel for pixel; nothing where it does not.
@@ -106,7 +107,8 @@ int sharp(const QString &file, const QString &dir, int scale)
 }
 
 // GNOME Shell's interface, once it trusts this program: it hears of the name's new owner a moment after.
-QDBusMessage askShell(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments)
+QDBusMessage askShell(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage answer;
@@ -118,7 +120,8 @@ QDBusMessage askShell(const QString &path, const QString &interface, const QStri
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), path, interface, method);
         call.setArguments(arguments);
         answer = bus.call(call, QDBus::Block, 20000);
-        if (answer.type() != QDBusMessage::ErrorMessage || answer.errorName() != u"org.freedesktop.DBus.Error.AccessDenied") {
+        if (answer.type() != QDBusMessage::ErrorMessage
+            || answer.errorName() != u"org.freedesktop.DBus.Error.AccessDenied") {
             break;
         }
         QThread::msleep(100);
@@ -128,8 +131,9 @@ QDBusMessage askShell(const QString &path, const QString &interface, const QStri
 
 int gnomeWindows()
 {
-    const QDBusMessage answer = askShell(QStringLiteral("/org/gnome/Shell/Introspect"),
-                                         QStringLiteral("org.gnome.Shell.Introspect"), QStringLiteral("GetWindows"), {});
+    const QDBusMessage answer =
+        askShell(QStringLiteral("/org/gnome/Shell/Introspect"), QStringLiteral("org.gnome.Shell.Introspect"),
+                 QStringLiteral("GetWindows"), {});
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
         std::fprintf(stderr, "GetWindows: %s\n", qPrintable(answer.errorMessage()));
         return 1;
@@ -151,7 +155,8 @@ int gnomeScreenshot(const QString &file)
     const QDBusMessage answer =
         askShell(QStringLiteral("/org/gnome/Shell/Screenshot"), QStringLiteral("org.gnome.Shell.Screenshot"),
                  QStringLiteral("Screenshot"), {false, false, file});
-    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty() || !answer.arguments().first().toBool()) {
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()
+        || !answer.arguments().first().toBool()) {
         std::fprintf(stderr, "Screenshot: %s\n", qPrintable(answer.errorMessage()));
         return 1;
     }
@@ -197,7 +202,8 @@ int main(int argc, char *argv[])
     if (arguments.size() == 1 && arguments[0] == u"x-settings") {
         return xSettings();
     }
-    std::fprintf(stderr, "usage: compositor_probe sharp SCREENSHOT IMAGES_DIR SCALE | gnome-windows | "
-                         "gnome-screenshot FILE | x-settings\n");
+    std::fprintf(stderr,
+                 "usage: compositor_probe sharp SCREENSHOT IMAGES_DIR SCALE | gnome-windows | "
+                 "gnome-screenshot FILE | x-settings\n");
     return 2;
 }
