@@ -36,6 +36,20 @@ QStringList entryFields()
     return names;
 }
 
+// Clicks the field, and where it is the credit hours' total, shows the results first and empties it.
+void clickEmptied(Window &w, const QString &field)
+{
+    if (field == u"tbx_ch") {
+        w.firstCourse();
+        w.key(Qt::Key_Return);
+        w.click(field);
+        w.box(field)->selectAll();
+        w.key(Qt::Key_Delete);
+    } else {
+        w.click(field);
+    }
+}
+
 } // namespace
 
 class TstForm1 : public QObject {
@@ -542,15 +556,7 @@ void TstForm1::characterLimits()
     QFETCH(QString, pasted);
     QFETCH(QString, shown);
     Window w;
-    if (field == u"tbx_ch") {
-        w.firstCourse();
-        w.key(Qt::Key_Return);
-        w.click(field);
-        w.box(field)->selectAll();
-        w.key(Qt::Key_Delete);
-    } else {
-        w.click(field);
-    }
+    clickEmptied(w, field);
     w.type(typed);
     if (!pasted.isEmpty()) {
         QApplication::clipboard()->setText(pasted);
@@ -590,15 +596,7 @@ void TstForm1::limitsKeepWholeCharacters()
     QFETCH(QString, pasted);
     QFETCH(QString, shown);
     Window w;
-    if (field == u"tbx_ch") {
-        w.firstCourse();
-        w.key(Qt::Key_Return);
-        w.click(field);
-        w.box(field)->selectAll();
-        w.key(Qt::Key_Delete);
-    } else {
-        w.click(field);
-    }
+    clickEmptied(w, field);
     // One key press per character, as a keyboard or an input method sends it, both units in its text.
     for (qsizetype i = 0; i < typed.size(); i += typed[i].isHighSurrogate() ? 2 : 1) {
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
