@@ -258,8 +258,10 @@ void TstClipboard::pasteFromAnotherProgram_data()
     QTest::newRow("200 MB in INCR steps, by Ctrl+V") << large << Paste::CtrlV << none << "1234" << true;
     QTest::newRow("200 MB in INCR steps, by the menu's Paste") << large << Paste::MenuPaste << none << "1234" << true;
     QTest::newRow("200 MB in INCR steps, the menu opened") << large << Paste::MenuOpened << none << "" << false;
-    QTest::newRow("16 MB in one property")
-        << QStringList{"property", "16777216"} << Paste::CtrlV << none << "1234" << true;
+    // Several steps in one property: the server copies it whole at each append, so a larger one takes the owner
+    // itself more than the paste's second on a busy machine.
+    QTest::newRow("2 MB in one property")
+        << QStringList{"property", "2097152"} << Paste::CtrlV << none << "1234" << true;
 }
 
 // Whatever the other program does, the paste is over within the bound, the box holds what it can take of the text,
