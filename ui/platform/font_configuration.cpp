@@ -73,12 +73,11 @@ void useSystemFontConfiguration()
     // One of the program's own font files, for the reload below, while its configuration is still current.
     const std::vector<std::string> files = familyFiles(FcConfigGetCurrent(), reloadFamily.c_str());
     reloadFamily.clear();
-    FcConfig *system = FcInitLoadConfigAndFonts();
+    const FcConfigOwned system(FcInitLoadConfigAndFonts());
     if (!system) {
         return;
     }
-    FcConfigSetCurrent(system);
-    FcConfigDestroy(system);
+    FcConfigSetCurrent(system.get());
     // Qt reads its font lists again, and forgets the fallbacks and fonts it found, only when an application
     // font is removed; adding one and removing it does that (Qt 6.4 and 6.8 have no call for it: retest
     // tst_font_configuration's pastedTextFallsBack with a newer Qt's).

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -19,19 +18,10 @@ bool lacksCharacter(const QLineEdit *box, const QString &text)
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
         return false;
     }
-    std::optional<QFontMetrics> metrics;
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x80) {
-            continue;
-        }
-        if (!metrics) {
-            metrics.emplace(box->font());
-        }
-        if (!metrics->inFontUcs4(c)) {
-            return true;
-        }
-    }
-    return false;
+    const QFontMetrics metrics(box->font());
+    const QList<uint> characters = text.toUcs4();
+    return std::any_of(characters.begin(), characters.end(),
+                       [&](uint c) { return c >= 0x80 && !metrics.inFontUcs4(c); });
 }
 
 } // namespace
