@@ -229,6 +229,14 @@ def squatted(answer):
     return addresses
 
 
+def own_silent(answer):
+    """A listener of the user's own named as the manager, which accepts and then says nothing, or garbage."""
+    def addresses(_):
+        name = f"/tmp/.ICE-unix/silent-{os.getpid()}"
+        return Holder("listen", name, answer=answer), f"local/{socket.gethostname()}:@{name}"
+    return addresses
+
+
 def left_behind(_):
     """The socket file of a manager killed with SIGKILL, which nothing listens at any more."""
     path = os.path.join(tempfile.gettempdir(), f"left-manager-{os.getpid()}")
@@ -291,6 +299,9 @@ CASES = [
     ("another user's silent socket at the name of a manager that has gone", squatted(b""), unregistered),
     ("another user's socket at that name that answers 4 KB of 0xff", squatted(b"\xff" * 4096), unregistered),
     ("the socket file of a manager killed with SIGKILL", left_behind, unregistered),
+    ("a socket of the user's own named as the manager that never answers", own_silent(b""), unregistered_promptly),
+    ("a socket of the user's own named as the manager that answers 4 KB of 0xff", own_silent(b"\xff" * 4096),
+     unregistered_promptly),
     ("8,000 gone managers' names among 20,000 listening sockets", among_many, unregistered_promptly),
     ("a live manager that drops the connection after the registration", own, answers_after("drop")),
     ("a live manager that sends 64 KB of garbage", own, answers_after("garbage", blocks_in=0)),
