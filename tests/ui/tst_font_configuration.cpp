@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -423,6 +424,12 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord_data()
     QTest::addColumn<QString>("plant");
     QTest::addColumn<bool>("fileSystemFull");
     QTest::addColumn<bool>("mended"); // a record the next start keeps is there afterwards
+    // A folder of the test's own, "forged", named in the record as a font folder with its time and as the window's.
+    const QString forge = QStringLiteral(
+        "f=$(cd ../../forged && pwd -P) && t=$(stat -c %Y \"$f\")$(stat -c %y \"$f\" | sed 's/.*\\.\\([0-9]*\\) "
+        ".*/\\1/')"
+        " && sed -i '$d' font-folders && printf 'fonts %s %s\\nwindow %s\\n' \"$t\" \"$f\" \"$f\" >> font-folders"
+        " && echo end $(wc -l < font-folders) >> font-folders");
     QTest::newRow("a symlink to a file of the user's") << "ln -sf ../precious font-folders" << false << true;
     QTest::newRow("a dangling symlink") << "ln -sf ../missing font-folders" << false << true;
     QTest::newRow("a FIFO") << "rm font-folders && mkfifo font-folders" << false << true;
@@ -435,6 +442,11 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord_data()
         << false << true;
     QTest::newRow("a window folder added that it never checked")
         << "sed -i '$s|.*|window /nowhere|' font-folders && echo end $(wc -l < font-folders) >> font-folders" << false
+        << true;
+    QTest::newRow("a forged font folder of the window's, a FIFO in it")
+        << "mkdir ../../forged && mkfifo ../../forged/a.ttf && " + forge << false << true;
+    QTest::newRow("a forged font folder of the window's, a font in it")
+        << "mkdir ../../forged && cp \"$(fc-match -f %{file} 'Liberation Sans')\" ../../forged/ && " + forge << false
         << true;
     QTest::newRow("a full file system, a record out of date")
         << "sed -i 's/^environment HOME .*/environment HOME \\/nowhere/' font-folders" << true << false;
@@ -477,6 +489,14 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord()
 
     const std::optional<rlim_t> limit = fileSystemFull ? std::optional<rlim_t>(0) : std::nullopt;
     const Report started = runReport(environment, {}, limit);
+    // No fontconfig cache of a folder that only the record named, where root's or the user's caches are kept.
+    const QByteArray forged = QFile::encodeName(dir.filePath(QStringLiteral("forged")));
+    for (const QString &caches :
+         {QStringLiteral("/var/cache/fontconfig"), dir.filePath(QStringLiteral("cache/fontconfig"))}) {
+        for (QDirIterator cache(caches, QDir::Files); cache.hasNext();) {
+            QVERIFY2(!contentsOf(cache.next()).contains(forged), qPrintable(cache.filePath()));
+        }
+    }
     WindowFixture w;
     const QImage here = windowPixels(w.form);
     QCOMPARE(started.families, QFontDatabase::families());
