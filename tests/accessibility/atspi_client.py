@@ -129,6 +129,15 @@ def stop(program):
         program.wait()
 
 
+def end(process, patience=10):
+    """Asks a helper (a window manager, a daemon) to end, and ends it if it has not within patience seconds."""
+    process.terminate()
+    try:
+        process.wait(patience)
+    except subprocess.TimeoutExpired:
+        stop(process)
+
+
 def run_program(check, passed, usage):
     """Starts the program named on the command line, runs check(program) and returns the exit status: 0 with the
     passed line printed, 1 on a Failure. The program never outlives it."""

@@ -278,7 +278,8 @@ void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts_data()
 }
 
 // Whatever the user's cache folder holds of earlier starts, the window draws with the same fonts as this
-// program, whose record was made at its own start.
+// program, whose record was made at its own start. The first start leaves a sound record, which the next takes
+// as it is: it neither looks at the system again nor writes the record anew.
 void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts()
 {
     QFETCH(QByteArray, kept);
@@ -297,8 +298,22 @@ void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts()
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    const QString recordPath = cache.filePath(QStringLiteral(GPA_PACKAGE "/font-folders"));
+    // What identifies the file the record is: a new one, or one written again, differs in one of them.
+    const auto fileOf = [&recordPath] {
+        struct stat status{};
+        if (stat(QFile::encodeName(recordPath).constData(), &status) != 0) {
+            return QByteArray();
+        }
+        return QByteArray::number(static_cast<qulonglong>(status.st_ino)) + ' '
+            + QByteArray::number(static_cast<qlonglong>(status.st_mtim.tv_sec)) + '.'
+            + QByteArray::number(static_cast<qlonglong>(status.st_mtim.tv_nsec));
+    };
     const Report first = runReport(environment);
+    const QByteArray leftByFirst = fileOf();
+    QVERIFY2(!leftByFirst.isEmpty(), "the first start left no record");
     const Report again = runReport(environment); // from what the first kept
+    QCOMPARE(fileOf(), leftByFirst);
 
     WindowFixture w;
     const QImage here = windowPixels(w.form);
