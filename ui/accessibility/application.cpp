@@ -9,6 +9,9 @@
 #include <QDBusServiceWatcher>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <deque>
+
 namespace {
 
 // Where Qt's bridge is on the accessibility bus, and where the registry tells of keystroke listeners.
@@ -19,6 +22,32 @@ const QString controllerPath = QStringLiteral("/org/a11y/atspi/registry/deviceev
 bool isKey(const QEvent *event)
 {
     return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+}
+
+// A key as the bridge's copy of it has it (QSpiApplicationAdaptor::copyKeyEvent), which leaves out the time stamp.
+struct HeldKey {
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+    quint32 virtualKey;
+    quint32 nativeModifiers;
+    QString text;
+    bool autoRepeat;
+
+    bool operator==(const HeldKey &) const = default;
+};
+
+HeldKey heldKey(const QKeyEvent &key)
+{
+    return {key.type(),
+            key.key(),
+            key.modifiers(),
+            key.nativeScanCode(),
+            key.nativeVirtualKey(),
+            key.nativeModifiers(),
+            key.text(),
+            key.isAutoRepeat()};
 }
 
 } // namespace
@@ -36,21 +65,33 @@ public:
 
     ~KeystrokeListenerWatch() override { QAccessible::removeActivationObserver(this); }
 
-    bool keysSkipRegistry() const { return m_noneListening && m_held == 0; }
+    bool keysSkipRegistry() const { return m_noneListening && m_held.empty(); }
 
     // A key took Qt's way at its window: the bridge holds it until the registry answers, and then passes on a
-    // copy that is not spontaneous.
-    void keyWaited(const QObject *receiver)
+    // copy that is not spontaneous, or drops it where a tool consumed it. Where the bridge holds nothing (no tool
+    // follows events), the window hands the key itself on to a widget, and it was never held.
+    void keyWaited(const QObject *receiver, const QKeyEvent &key)
     {
-        if (m_bridgeOn && receiver->isWindowType()) {
-            ++m_held;
+        if (!m_bridgeOn) {
+            return;
+        }
+        if (receiver->isWindowType()) {
+            m_held.push_back(heldKey(key));
+        } else if (!m_held.empty() && m_held.back() == heldKey(key)) {
+            m_held.pop_back();
         }
     }
 
-    void keyPassedOn(const QObject *receiver)
+    // The bridge passes keys on in the order they waited: those held before the one passed on have gone too, passed
+    // on or consumed. Of equal keys the first is taken, so that none still held is counted gone.
+    void keyPassedOn(const QObject *receiver, const QKeyEvent &key)
     {
-        if (m_held > 0 && receiver->isWindowType()) {
-            --m_held;
+        if (!receiver->isWindowType()) {
+            return;
+        }
+        const auto passed = std::find(m_held.begin(), m_held.end(), heldKey(key));
+        if (passed != m_held.end()) {
+            m_held.erase(m_held.begin(), std::next(passed));
         }
     }
 
@@ -124,7 +165,7 @@ private:
     bool m_misunderstood = false; // an answer of another kind came: keys wait for the rest of the run
     bool m_noneListening = false; // the latest answer: no keystroke listener, and nothing changed since
     quint64 m_question = 0;       // the latest question; only its answer counts
-    int m_held = 0;               // keys that took Qt's way and have not been passed on yet
+    std::deque<HeldKey> m_held;   // keys that took Qt's way and may still be held, in their order
 };
 
 Application::Application(int &argc, char **argv)
@@ -141,15 +182,15 @@ bool Application::notify(QObject *receiver, QEvent *event)
     if (!isKey(event)) {
         return QApplication::notify(receiver, event);
     }
+    const auto *key = static_cast<const QKeyEvent *>(event);
     if (!event->spontaneous()) {
-        m_keystrokeListeners->keyPassedOn(receiver);
+        m_keystrokeListeners->keyPassedOn(receiver, *key);
         return QApplication::notify(receiver, event);
     }
     if (!m_keystrokeListeners->keysSkipRegistry()) {
-        m_keystrokeListeners->keyWaited(receiver);
+        m_keystrokeListeners->keyWaited(receiver, *key);
         return QApplication::notify(receiver, event);
     }
-    const auto *key = static_cast<const QKeyEvent *>(event);
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                    key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count(), key->device());
     copy.setTimestamp(key->timestamp());

@@ -11,8 +11,9 @@ class KeystrokeListenerWatch;
 // anything; a magnifier or a braille tracker then costs each key a round trip. Where the registry has answered that
 // it has no keystroke listener, and has told of none since, a key goes on at once, as the bridge passes it on after
 // the answer; once the registry tells of a listener registered or gone, or starts anew, keys wait until it has
-// answered again and the bridge has passed on every key it held.
-// Retest with each newer Qt: tst_atspi_keys and the session benchmark with a plain QApplication.
+// answered again and the bridge has passed on (or a tool consumed) every key it held.
+// Retest with each newer Qt: tst_atspi_keys, tst_atspi_keys_registry and the session benchmark with a plain
+// QApplication.
 class Application final : public QApplication {
 public:
     Application(int &argc, char **argv);
