@@ -268,6 +268,14 @@ class Case:
         program.find_boxes()
         return program
 
+    def tell_ends(self):
+        """What a program that ended by itself said last: a sanitizer's report, say."""
+        for program in self.programs:
+            if program.process.poll() is not None:
+                print(f"  the program ended with status {program.process.returncode}, saying at the end:")
+                for line in program.said().splitlines()[-30:]:
+                    print(f"  {line}")
+
     def end(self):
         for program in self.programs:
             program.end()
@@ -483,6 +491,7 @@ def main():
         except (Failure, GLib.Error) as failure:
             print(f"FAIL: {name}: {failure}")
             failures += 1
+            case.tell_ends()
         finally:
             case.end()
     print(f"{len(CASES) - failures} of {len(CASES)} cases passed")
