@@ -4,6 +4,13 @@
 
 #include <fontconfig/fontconfig.h>
 
+// LeakSanitizer says nothing of what it left out: the tests read what the program says on stderr, which is
+// nothing where it starts and ends well.
+extern "C" const char *__lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 // Read by LeakSanitizer at exit.
 extern "C" const char *__lsan_default_suppressions()
 {
