@@ -25,6 +25,7 @@ UNKNOWN_INTERFACE = "org.freedesktop.DBus.Error.UnknownInterface"
 PATIENCE_MS = 1000  # for each answer
 INT_MAX, INT_MIN, UINT_MAX = 2**31 - 1, -2**31, 2**32 - 1
 LONG_TEXT = "7" * 100_000
+ELEMENT_TEXT = "7" * 1000
 
 # The objects the calls go to, by role (or roles) and name as a reader finds them; the application is the tree's
 # root.
@@ -48,11 +49,20 @@ EXTREMES = {
 WRONG = {"i": "s", "u": "s", "n": "s", "d": "s", "b": "s", "s": "i", "v": "i"}
 
 
-def value(kind, which):
+def value(kind, which, inside=False):
+    """The smallest (which 0) or the largest (1) value of a D-Bus type; a string inside an array or a dictionary
+    is a shorter one, so that a message of several such arrays stays within D-Bus's 128 MiB."""
     if kind.startswith("("):
-        return tuple(value(k, which) for k in split(kind[1:-1]))
+        return tuple(value(k, which, inside) for k in split(kind[1:-1]))
+    if kind.startswith("a{"):
+        # A dictionary holds as many entries as an array elements, each under a key of its own.
+        key, item = split(kind[2:-1])
+        keys = {"s": str, "o": lambda n: f"/{n}"}.get(key, int)
+        return {keys(n): value(item, which, True) for n in range(1000 * which)}
     if kind.startswith("a"):
-        return [value(kind[1:], which)] * 1000 * which
+        return [value(kind[1:], which, True)] * 1000 * which
+    if kind == "s" and inside and which:
+        return ELEMENT_TEXT
     return EXTREMES[kind][which]
 
 

@@ -18,6 +18,9 @@ from gi.repository import GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HEARING = 10.0  # seconds for Orca to say what a step makes it say; it takes well under one
+# Seconds between a user's steps. Orca 51 takes an event of the kind it had from the same program less than 0.1 s
+# before for spam and ignores it, such as the GPA told again by an OK right after another.
+PACE = 0.2
 # Orca 43 logs an utterance with its voice, if any, in braces; 48 with its voice or None.
 UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: ?\{.*\}| None)?$")
 
@@ -176,6 +179,8 @@ def check(program, orca):
     boxes = named(window, Atspi.Role.TEXT)
     failures = []
     for number, (what, keys, box, wanted, expected) in enumerate(steps(gpa_news(app))):
+        if number:
+            time.sleep(PACE)
         orca.listen()
         before = len(orca.heard) if number else 0  # Orca may have spoken of the new window already
         for k in keys:

@@ -9,6 +9,10 @@
 // closed without a word, as by a manager that crashed), "garbage" (64 KB of 0xff bytes to each client) and "flood"
 // (5,000 SaveYourself messages to each client, whose answers it then never reads). The restart hint is
 // SmRestartNever (3) for a client that asks never to be restarted with a saved session, -1 for one that did not say.
+//
+// fake_session_manager --reaches ADDRESS: whether this machine's libICE connects to the ICE address as a client
+// (exit status 0) or not (1): libICE built with xtrans 1.6 and later connects by socket paths only, not by
+// "local/host:@name" abstract names.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
@@ -210,8 +214,12 @@ bool deaf(IceConn connection)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--reaches") == 0) {
+        char error[256] = "";
+        return IceOpenConnection(argv[2], nullptr, False, 0, sizeof error, error) ? 0 : 1;
+    }
     // A client that dies mid-message is no reason to end, as for a desktop's manager.
     signal(SIGPIPE, SIG_IGN);
     IceSetIOErrorHandler([](IceConn) {});

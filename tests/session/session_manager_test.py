@@ -211,6 +211,17 @@ def entry(transport):
     return lambda addresses: next(a for a in addresses.split(",") if a.startswith(transport + "/"))
 
 
+def reachable(addresses):
+    """The addresses, where this machine's libICE reaches them at all: one built with xtrans 1.6 or later (Debian's
+    testing release) connects to no abstract name, so a manager named by one alone is none to find."""
+    def listed(manager_addresses):
+        chosen = addresses(manager_addresses)
+        if subprocess.run([sys.argv[1], "--reaches", chosen], timeout=PATIENCE).returncode != 0:
+            raise Skip(f"this machine's libICE does not connect to {chosen}")
+        return chosen
+    return listed
+
+
 def gone(addresses, tcp=False):
     host = socket.gethostname()
     port = closed_port()
@@ -287,7 +298,7 @@ def answers_after(command, blocks_in=None):
 CASES = [
     # name, SESSION_MANAGER from the live manager's addresses, what the test does
     ("a live manager named as it names itself", own, logout),
-    ("a live manager by its abstract socket only", entry("local"), logout),
+    ("a live manager by its abstract socket only", reachable(entry("local")), logout),
     ("a live manager by its socket path only", entry("unix"), logout),
     ("a live manager after the addresses of one that has gone", lambda a: gone(a) + "," + a, logout),
     ("the session ends while the message box is open", own, lambda m, p: logout(m, p, before=open_message)),

@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -153,12 +154,10 @@ public:
             && ((request->target == m_utf8 && !m_options.latin1) || request->target == XCB_ATOM_STRING
                 || (request->target == m_textUtf8 && !m_options.latin1) || request->target == m_textPlain);
         if (request->target == m_targets && m_options.mode != Mode::Refuse) {
-            std::vector<xcb_atom_t> targets{m_targets, XCB_ATOM_STRING, m_textPlain};
-            if (!m_options.latin1) {
-                targets.insert(targets.end(), {m_utf8, m_textUtf8});
-            }
+            // A Latin-1 owner offers the first three.
+            const std::array<xcb_atom_t, 5> targets{m_targets, XCB_ATOM_STRING, m_textPlain, m_utf8, m_textUtf8};
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
-                                static_cast<std::uint32_t>(targets.size()), targets.data());
+                                m_options.latin1 ? 3 : 5, targets.data());
         } else if (!text) {
             property = XCB_ATOM_NONE;
         } else if (m_options.mode == Mode::Text) {

@@ -4,6 +4,7 @@
 #include "tests/support/window_fixture.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
@@ -81,7 +82,14 @@ enum class Paste { CtrlV, ShiftInsert, CtrlShiftInsert, MiddleButton, MenuPaste,
 QMenu *openMenu(QLineEdit *box)
 {
     QWidget *window = box->window();
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, box->mapTo(window, box->rect().center()));
+    const QPoint at = box->mapTo(window, box->rect().center());
+    // The pointer on the box first, as a user's is when they click: Qt 6.11 gives the menu's event to the widget
+    // that the pointer last came to, not to the one the click reached.
+    QCursor::setPos(window->mapToGlobal(at));
+    if (!QTest::qWaitFor([box] { return box->underMouse(); })) {
+        return nullptr;
+    }
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 

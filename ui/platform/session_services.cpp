@@ -192,9 +192,10 @@ std::vector<LocalSocket> localSockets(const QByteArray &entry, const QByteArray 
     return sockets;
 }
 
-// The first socket of SESSION_MANAGER's list at which a session manager of the user's listens, as its address:
-// another user's socket at a name a manager had (a manager's name is free again once it has gone), a socket file
-// that nothing listens at (a manager killed), or a list with no address of this machine's sockets names none.
+// The first socket of SESSION_MANAGER's list at which a session manager of the user's listens, as its address,
+// socket files before abstract names: another user's socket at a name a manager had (a manager's name is free again
+// once it has gone), a socket file that nothing listens at (a manager killed), or a list with no address of this
+// machine's sockets names none.
 std::optional<std::string> trustedManager(const QByteArray &list)
 {
     utsname names{};
@@ -210,6 +211,9 @@ std::optional<std::string> trustedManager(const QByteArray &list)
     if (!listeners) {
         return std::nullopt;
     }
+    // A socket file first, which every libICE reaches: one built with xtrans 1.6 and later connects to no abstract
+    // name, though managers list theirs first.
+    std::ranges::stable_partition(sockets, [](const LocalSocket &socket) { return !socket.abstract; });
     for (const LocalSocket &socket : sockets) {
         struct stat status{};
         if (socket.abstract ? listeners->abstractNames.contains(socket.name)
