@@ -15,6 +15,11 @@ namespace {
 
 constexpr int titleBar = 32; // in the window's pixels: about what desktops' title bars take at their scale
 
+// What a Wayland compositor or Qt's own decoration puts round a window, in the compositor's logical pixels: at
+// most what they take (sway's and KDE's title bars and edges, Qt's own 30 and 3), as it is not told before the
+// window is shown.
+constexpr QSize waylandFrame{8, 40};
+
 // Qt reads these as numbers and divides by them, whatever they are; unset, Qt's own scale stands.
 void dropScaleThatIsNone(const char *program)
 {
@@ -56,6 +61,24 @@ double largestFittingScale(QSize client, QSizeF room)
 
 } // namespace
 
+double waylandFit(const WaylandCompositor &compositor, QSize clientSize, double asked)
+{
+    double factor = asked;
+    for (const WaylandOutput &output : compositor.outputs) {
+        const QSizeF room = QSizeF(output.logicalWidth, output.logicalHeight) - waylandFrame.toSizeF();
+        const QSizeF window = clientSize.toSizeF() * asked;
+        if (output.logicalWidth <= 0 || (window.width() <= room.width() && window.height() <= room.height())) {
+            continue;
+        }
+        // In the output's own pixels to one of the window's.
+        const double density = output.density();
+        const double fit = std::min(room.width() / clientSize.width(), room.height() / clientSize.height()) * density;
+        const double step = std::max(1.0, std::floor(fit * 4) / 4);
+        factor = std::min(factor, step / density);
+    }
+    return factor;
+}
+
 bool isScale(double factor)
 {
     return std::isfinite(factor) && factor >= 0.25 && factor <= 10;
@@ -66,7 +89,8 @@ bool fitsAt(double scale, QSize clientSize, QSizeF room)
     return clientSize.width() * scale <= room.width() && (clientSize.height() + titleBar) * scale <= room.height();
 }
 
-ScaleBounds::ScaleBounds(const char *program, char *argv[], QSize clientSize)
+ScaleBounds::ScaleBounds(const char *program, char *argv[], QSize clientSize,
+                         const std::optional<WaylandCompositor> &compositor)
     : m_program(program), m_clientSize(clientSize)
 {
     for (char **argument = argv; *argument; ++argument) {
@@ -74,6 +98,19 @@ ScaleBounds::ScaleBounds(const char *program, char *argv[], QSize clientSize)
     }
     m_arguments.push_back(nullptr);
     dropScaleThatIsNone(program);
+    // Where the user sets the scale of each screen, or no scale at all, it stands.
+    if (!compositor || qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS")
+        || qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0") {
+        return;
+    }
+    bool ok = false;
+    double asked = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (!ok) {
+        asked = 1;
+    }
+    if (const double factor = waylandFit(*compositor, clientSize, asked); factor < asked) {
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
+    }
 }
 
 void ScaleBounds::keepWithin()
