@@ -1,6 +1,9 @@
 // The window's scale kept within bounds: a scale that is none dropped, one too large refused or lowered.
 #include "ui/platform/scale_bounds.h"
 
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/x11_display.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +17,10 @@
 namespace {
 
 constexpr int titleBar = 32; // in the window's pixels: about what desktops' title bars take at their scale
+
+// What a desktop's frame takes above a window, in its own pixels at 96 dpi: KDE's and GNOME's take 37. The desktop
+// draws it at its own scale, its font DPI's, whatever the window's.
+constexpr int desktopTitleBar = 40;
 
 // What a Wayland compositor or Qt's own decoration puts round a window, in the compositor's logical pixels: at
 // most what they take (sway's and KDE's title bars and edges, Qt's own 30 and 3), as it is not told before the
@@ -51,11 +58,11 @@ void dropScaleThatIsNone(const char *program)
     }
 }
 
-// The largest of the desktop's steps, no smaller than 1, at which the client area and a title bar fit into the
-// room; 1 where none does.
-double largestFittingScale(QSize client, QSizeF room)
+// The largest of the desktop's steps, no smaller than 1, at which the client area and a title bar of the height
+// given (in the screen's pixels) fit into the room; 1 where none does.
+double largestFittingScale(QSize client, QSizeF room, double titleBarHeight)
 {
-    const double fit = std::min(room.width() / client.width(), room.height() / (client.height() + titleBar));
+    const double fit = std::min(room.width() / client.width(), (room.height() - titleBarHeight) / client.height());
     return std::max(1.0, std::floor(fit * 4) / 4);
 }
 
@@ -132,7 +139,10 @@ void ScaleBounds::keepWithin()
                      m_program, factor);
         scale = 1;
     } else if (factor > 1) {
-        scale = std::min(factor, largestFittingScale(m_clientSize, room));
+        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const int screenNumber = x11DisplayParts().value_or(X11DisplayParts{}).screen;
+        const double desktopScale = x11 ? std::max(1.0, desktopFontDpi(x11->connection(), screenNumber) / 96.0) : 1.0;
+        scale = std::min(factor, largestFittingScale(m_clientSize, room, desktopTitleBar * desktopScale));
     }
     // Started afresh once at most: the scale asked for then is the one Qt takes.
     if (scale == factor || qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0") {
