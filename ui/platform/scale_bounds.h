@@ -26,7 +26,7 @@ bool fitsAt(double scale, QSize clientSize, QSizeF room);
 // keepWithin(), once QApplication is made and before any window: on X11, where the desktop's font DPI sets the
 // scale, a scale at which the window of clientSize would be several times the screen is refused with one line,
 // and one at which it merely does not fit is lowered to the largest of the desktop's steps (a quarter) that fits,
-// with the frame that the window manager says it draws, or else a title bar at the desktop's scale. Either way the program starts afresh at that scale, with the arguments main got.
+// with a title bar such as desktops draw at their own scale (their font DPI's). Either way the program starts afresh at that scale, with the arguments main got.
 // The factor on Qt's own scale (QT_SCALE_FACTOR) at which the window of clientSize, drawn at asked times Qt's own
 // scale, fits each of the compositor's outputs with a frame: asked where it fits them all, otherwise the largest at
 // which it draws a quarter step of output pixels to its own pixel that fits them, and at smallest one pixel to one.
