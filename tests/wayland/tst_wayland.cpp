@@ -94,9 +94,12 @@ private slots:
             QVERIFY(xdotool({QStringLiteral("key"), how}));
         }
         if (state != Qt::WindowMinimized) {
-            // Of the state's size first, as the compositor gave it, then out of the state: of its fixed size again.
-            QTRY_VERIFY(!widths.isEmpty());
-            QVERIFY(widths.first().first().toInt() > 817);
+            // Weston gives the state, first of the state's size; others keep the fixed window as it is. Then out of
+            // the state: of its fixed size again.
+            if (qEnvironmentVariableIsEmpty("GPA_COMPOSITOR")) {
+                QTRY_VERIFY(!widths.isEmpty());
+                QVERIFY(widths.first().first().toInt() > 817);
+            }
             QTRY_COMPARE(handle->windowStates(), Qt::WindowNoState);
             QTRY_COMPARE(handle->size(), QSize(817, 465));
             QTRY_COMPARE(handle->maximumSize(), QSize(817, 465));

@@ -36,32 +36,31 @@ public:
             m_window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
             // Queued after the call: the state it leaves is known by then.
             QMetaObject::invokeMethod(this, &NormalStateKeeper::fixWhereNormal, Qt::QueuedConnection);
-        } else if (watched == m_window && event->type() == QEvent::WindowStateChange && event->spontaneous()
-                   && (m_window->windowStates() & sized) && !m_leaving) {
-            // Queued after the state's frame, which Qt commits as it applies the state.
-            m_leaving = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_leaving = false;
-                    m_window->setWindowStates(Qt::WindowNoState);
-                },
-                Qt::QueuedConnection);
+        } else if (watched == m_window && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            const bool held = m_window->windowStates() & sized;
+            if (held && !m_held) {
+                // Queued after the state's frame, which Qt commits as it applies the state.
+                QMetaObject::invokeMethod(
+                    this, [this] { m_window->setWindowStates(Qt::WindowNoState); }, Qt::QueuedConnection);
+            }
+            m_held = held;
         }
         return false;
     }
 
 private:
+    // Not before the compositor has given the normal state back and Qt has applied it: a frame of the fixed size
+    // committed while the compositor still holds the window maximised ends the connection.
     void fixWhereNormal()
     {
-        if (!(m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (!m_held && m_window->size() == m_fixed) {
             m_window->setMaximumSize(m_fixed);
         }
     }
 
     QWindow *m_window;
     QSize m_fixed;
-    bool m_leaving = false; // the request to leave the state is on its way
+    bool m_held = false; // the compositor holds the window maximised or full screen
 };
 
 } // namespace
