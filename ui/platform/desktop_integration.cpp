@@ -23,17 +23,23 @@ namespace {
 class NormalStateKeeper final : public QObject {
 public:
     explicit NormalStateKeeper(QWidget *window)
-        : QObject(window), m_window(window->windowHandle()), m_fixed(m_window->maximumSize())
+        : QObject(window), m_widget(window), m_window(window->windowHandle()), m_fixed(window->maximumSize())
     {
         m_window->installEventFilter(this);
         QCoreApplication::instance()->installEventFilter(this);
+        // The window's own request (Qt's title bar's) is heard before the compositor can answer it.
+        connect(m_window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+                lift();
+            }
+        });
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
         if (event->type() == QEvent::MetaCall && watched->inherits("QtWaylandClient::QWaylandWindow")) {
-            m_window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            lift();
             // Queued after the call: the state it leaves is known by then.
             QMetaObject::invokeMethod(this, &NormalStateKeeper::fixWhereNormal, Qt::QueuedConnection);
         } else if (watched == m_window && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
@@ -49,15 +55,21 @@ public:
     }
 
 private:
-    // Not before the compositor has given the normal state back and Qt has applied it: a frame of the fixed size
-    // committed while the compositor still holds the window maximised ends the connection.
+    // The widget's maximum, which its window's follows: a widget held to its fixed size would resize its window
+    // back to it.
+    void lift() { m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); }
+
+    // Not while a state is asked for, nor before the compositor has given the normal state back and Qt has applied
+    // it: a frame of the fixed size committed while the compositor holds the window maximised ends the connection.
     void fixWhereNormal()
     {
-        if (!m_held && m_window->size() == m_fixed) {
-            m_window->setMaximumSize(m_fixed);
+        constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (!m_held && !(m_window->windowStates() & sized) && m_window->size() == m_fixed) {
+            m_widget->setMaximumSize(m_fixed);
         }
     }
 
+    QWidget *m_widget;
     QWindow *m_window;
     QSize m_fixed;
     bool m_held = false; // the compositor holds the window maximised or full screen
