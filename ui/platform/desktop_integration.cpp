@@ -13,12 +13,12 @@ namespace {
 // Super+Shift+M, and Qt's own Wayland title bar, which offers maximise whatever the window's flags and sends the
 // request before anyone hears of it. xdg-shell then wants the next frame of the state's size (weston ends the
 // connection of a client that commits another), but Qt 6.4 holds a configured size within the window's maximum
-// size. So the window's maximum is lifted while Qt applies what the compositor sent (a queued call to Qt's
-// platform window, the only sign of it before Qt acknowledges it), and set again while it is in the normal state;
-// the compositor is told the fixed size between. A frame of the state's size once committed, the window asks for
-// the normal state (weston answers no request to leave a state it has had no frame of), and is of its fixed size
-// again. Nothing is mapped afresh, so the focus, the boxes' texts and their cursors stay as they were. A minimised
-// window is the compositor's to bring back, as it brings back any other. Seen with Qt 6.4 and 6.8; retest
+// size. So the window's maximum is lifted wherever Qt may apply what the compositor sent (a queued call to Qt's
+// platform window, or the end of a paint: the only signs of it before Qt acknowledges it), and set again while it
+// is in the normal state; the compositor is told the fixed size between. A frame of the state's size once committed,
+// the window asks for the normal state (weston answers no request to leave a state it has had no frame of), and is of
+// its fixed size again. Nothing is mapped afresh, so the focus, the boxes' texts and their cursors stay as they were. A
+// minimised window is the compositor's to bring back, as it brings back any other. Seen with Qt 6.4 and 6.8; retest
 // tst_wayland's maximise and full-screen rows without the keeper with a newer Qt.
 class NormalStateKeeper final : public QObject {
 public:
@@ -38,7 +38,12 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
-        if (event->type() == QEvent::MetaCall && watched->inherits("QtWaylandClient::QWaylandWindow")) {
+        // Qt applies what the compositor sent in a queued call to its platform window, or, where that comes while
+        // the window paints, as the paint ends.
+        const bool paints = (watched == m_window || watched == m_widget)
+            && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::UpdateLater
+                || event->type() == QEvent::Expose || event->type() == QEvent::Paint);
+        if (paints || (event->type() == QEvent::MetaCall && watched->inherits("QtWaylandClient::QWaylandWindow"))) {
             lift();
             // Queued after the call: the state it leaves is known by then.
             QMetaObject::invokeMethod(this, &NormalStateKeeper::fixWhereNormal, Qt::QueuedConnection);
