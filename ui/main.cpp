@@ -44,8 +44,13 @@ int main(int argc, char *argv[])
         return *commandLine.exitStatus;
     }
     nameX11Display(commandLine.display);
-    if (const QString problem = choosePlatform(commandLine.platform); !problem.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", GPA_PACKAGE, qPrintable(problem));
+    const PlatformChoice platform = choosePlatform(commandLine.platform);
+    for (const QString &line : {platform.notice, platform.problem}) {
+        if (!line.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", GPA_PACKAGE, qPrintable(line));
+        }
+    }
+    if (!platform.problem.isEmpty()) {
         return 1;
     }
     leaveOutDesktopTheme();
@@ -59,7 +64,7 @@ int main(int argc, char *argv[])
     }
 
     const QSize client(pixels(form1Window.width), pixels(form1Window.height));
-    ScaleBounds scale(GPA_PACKAGE, argv, client);
+    ScaleBounds scale(GPA_PACKAGE, argv, client, platform.compositor);
     PlatformStart start(GPA_PACKAGE, commandLine.platform);
     Application app(argc, argv);
     start.finish();

@@ -1,9 +1,11 @@
 // The window on a Wayland compositor (weston): it opens with its title and fixed size, takes the worked
-// example, and outlives what Qt's own title bar offers, maximise and minimise, with its sheet intact.
+// example, and outlives what Qt's own title bar offers and what the compositor does unasked, maximise, full screen
+// and minimise, with its sheet intact.
 #include "tests/support/window_fixture.h"
 #include "ui/platform/desktop_integration.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -52,20 +54,31 @@ private slots:
         QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.471"));
     }
 
-    // What the title bar's buttons ask of the window, as they ask it. Weston grants maximise and full screen and
-    // ends the connection of a client that then commits another size. The window survives in the same surface:
-    // it is never hidden and mapped afresh, so the focused box keeps its text and cursor with nothing selected,
-    // and the next key goes on from there. Minimise is the compositor's.
-    void titleBarRequestsKeepTheWindow_data()
+    // What the title bar's buttons and the compositor's keys ask of the window, as they ask it: the window's own
+    // request, as Qt's own title bar makes it, and weston's Super+Shift+M and Super+Shift+F, which put it in that
+    // state unasked. Weston ends the connection of a client whose next frame is not of a maximised state's size, and
+    // answers no request to leave a state that it has had no frame of. The window survives in the same surface and
+    // is of its fixed size in the normal state again: it is never hidden and mapped afresh, so the focused box
+    // keeps its text and cursor with nothing selected, and the next key goes on from there. Minimise is the
+    // compositor's.
+    void statesKeepTheWindow_data()
     {
         QTest::addColumn<Qt::WindowState>("state");
-        QTest::newRow("maximise") << Qt::WindowMaximized;
-        QTest::newRow("minimise") << Qt::WindowMinimized;
-        QTest::newRow("full screen") << Qt::WindowFullScreen;
+        // "request", as the title bar's buttons ask (QWindow::setWindowStates), or weston's keys
+        QTest::addColumn<QString>("how");
+        QTest::newRow("maximise asked") << Qt::WindowMaximized << "request";
+        QTest::newRow("minimise asked") << Qt::WindowMinimized << "request";
+        QTest::newRow("full screen asked") << Qt::WindowFullScreen << "request";
+        QTest::newRow("maximised by weston's keys") << Qt::WindowMaximized << "super+shift+m";
+        QTest::newRow("full screen by weston's keys") << Qt::WindowFullScreen << "super+shift+f";
     }
-    void titleBarRequestsKeepTheWindow()
+    void statesKeepTheWindow()
     {
         QFETCH(Qt::WindowState, state);
+        QFETCH(QString, how);
+        if (how != u"request" && !qEnvironmentVariableIsEmpty("GPA_COMPOSITOR")) {
+            QSKIP("weston's keys, reached through its X11 output");
+        }
         WindowFixture window;
         // Qt's Wayland platform cannot ask for activation; the compositor gives the new window the keyboard.
         QTRY_VERIFY(window.form.isActiveWindow());
@@ -74,10 +87,22 @@ private slots:
         window.fill(QStringLiteral("tbx1"), QStringLiteral("B"));
         QWindow *handle = window.form.windowHandle();
         QSignalSpy visibility(handle, &QWindow::visibleChanged);
-        handle->setWindowStates(state);
-        // Settled: of its fixed size again, or of the size of the state the compositor holds it in.
-        QTRY_VERIFY(window.form.maximumSize() == QSize(817, 465) || handle->size() != QSize(817, 465));
+        QSignalSpy widths(handle, &QWindow::widthChanged);
+        if (how == u"request") {
+            handle->setWindowStates(state);
+        } else {
+            QVERIFY(xdotool({QStringLiteral("key"), how}));
+        }
         if (state != Qt::WindowMinimized) {
+            // Weston gives the state, first of the state's size; others keep the fixed window as it is. Then out of
+            // the state: of its fixed size again.
+            if (qEnvironmentVariableIsEmpty("GPA_COMPOSITOR")) {
+                QTRY_VERIFY(!widths.isEmpty());
+                QVERIFY(widths.first().first().toInt() > 817);
+            }
+            QTRY_COMPARE(handle->windowStates(), Qt::WindowNoState);
+            QTRY_COMPARE(handle->size(), QSize(817, 465));
+            QTRY_COMPARE(handle->maximumSize(), QSize(817, 465));
             // A compositor that objects to a commit ends the connection; a frame shown after one means it took it.
             FrameCounter frames(handle);
             handle->requestUpdate();
@@ -91,6 +116,12 @@ private slots:
         QCOMPARE(window.text(QStringLiteral("tbx1")), QStringLiteral("B+"));
         window.click(QStringLiteral("btn_ok"));
         QCOMPARE(window.text(QStringLiteral("tbx_gpa")), QStringLiteral("3.4"));
+    }
+
+private:
+    static bool xdotool(const QStringList &arguments)
+    {
+        return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
     }
 };
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -74,13 +75,8 @@ QString waylandSocket()
     return runtime.isEmpty() ? QString() : runtime + u'/' + name;
 }
 
-bool waylandAnswers()
-{
-    if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
-        return true; // a compositor that started us handed over a connected socket
-    }
-    return socketAnswers(waylandSocket().toLocal8Bit(), false);
-}
+// How long the start-up waits for a Wayland compositor's answer: a running one answers in milliseconds.
+constexpr std::chrono::milliseconds waylandPatience{1000};
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
 // Qt 6.4's Wayland platform takes text input through the compositor's text-input protocol where it is offered,
@@ -88,17 +84,11 @@ bool waylandAnswers()
 // none; QTBUG-114671, fixed in 6.7: retest there and drop this). Without a seat there is no keyboard to type with
 // anyway; Qt's compose input context, the one it takes where the compositor has no text input, stands in. An
 // input method the user chose is kept, but for Qt's Wayland one, which is the one that crashes.
-void avoidTextInputWithoutSeat(std::optional<WaylandCompositor> compositor)
+void avoidTextInputWithoutSeat(const std::optional<WaylandCompositor> &compositor)
 {
     const QString inputMethod = qEnvironmentVariable("QT_IM_MODULE");
     if (!inputMethod.isEmpty() && inputMethod != u"wayland") {
         return;
-    }
-    if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
-        return; // the one connection there is belongs to Qt
-    }
-    if (!compositor) {
-        compositor = askWaylandCompositor();
     }
     if (compositor && !compositor->seat) {
         qputenv("QT_IM_MODULE", "compose");
@@ -119,24 +109,15 @@ double xSideDpi()
 
 QStringList platformPlugins();
 
-// On a Wayland desktop that also offers X11 (Xwayland): whether X11 clients would be drawn upscaled, blurred,
-// so that the window is sharp only as a Wayland client. That is where an output's scale is above 1 and the X
-// side's font DPI does not scale X clients to it (GNOME's integer scaling does: its Xwayland draws at the output's
-// density, and the settings daemon publishes the DPI to match). Only then is the X server asked, and only where
-// Qt has its Wayland platform.
-bool sharperOnWayland(std::optional<WaylandCompositor> &compositor)
+// On a Wayland desktop that also offers X11 (Xwayland), by its densest output. Only then is the X server asked,
+// and only where Qt has its Wayland platform.
+bool sharperOnWaylandHere(const WaylandCompositor &compositor)
 {
-    if (!qEnvironmentVariable("WAYLAND_SOCKET").isEmpty() || !waylandAnswers()) {
+    const std::optional<WaylandOutput> output = compositor.densest();
+    if (!output || output->density() < 1.01) {
         return false;
     }
-    compositor = askWaylandCompositor();
-    if (!compositor || compositor->scale <= 1) {
-        return false;
-    }
-    if (std::abs(xSideDpi() / 96 - compositor->scale) < 0.05) {
-        return false;
-    }
-    return platformPlugins().contains(QStringLiteral("wayland"));
+    return sharperOnWayland(output->density(), xSideDpi()) && platformPlugins().contains(QStringLiteral("wayland"));
 }
 
 QString noX()
@@ -151,6 +132,11 @@ QString noWayland()
     const QString socket = waylandSocket();
     return socket.isEmpty() ? QStringLiteral("no Wayland display: XDG_RUNTIME_DIR is not set")
                             : QStringLiteral("cannot reach the Wayland display at %1").arg(socket);
+}
+
+QString silentWayland()
+{
+    return QStringLiteral("the Wayland display at %1 does not answer").arg(waylandSocket());
 }
 
 // The platforms Qt could open, by the keys of the platform plugins where Qt looks for them; read from the
@@ -178,27 +164,47 @@ QStringList platformPlugins()
 
 } // namespace
 
-QString choosePlatform(const QString &requestedPlatform)
+bool sharperOnWayland(double density, double xDpi)
+{
+    return density >= 1.01 && std::abs(xDpi / 96 - density) >= 0.05;
+}
+
+PlatformChoice choosePlatform(const QString &requestedPlatform)
 {
     const QString requested = requestedPlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : requestedPlatform;
+    // A compositor that started us handed over a connected socket: that one connection is Qt's, not to be asked.
+    const bool handedOver = !qEnvironmentVariable("WAYLAND_SOCKET").isEmpty();
+    PlatformChoice choice;
+    bool waylandAsked = false;
+    bool waylandSilent = false;
+    const auto askWayland = [&] {
+        if (!waylandAsked && !handedOver) {
+            const WaylandAnswer answer = askWaylandCompositor(waylandSocket().toStdString(), waylandPatience);
+            choice.compositor = answer.compositor;
+            waylandSilent = answer.reached && !answer.compositor;
+        }
+        waylandAsked = true;
+        return handedOver || choice.compositor;
+    };
     // Unasked, X11 first: there the desktop's own frame is drawn, with the controls the window asks for.
-    // But Wayland first where X11 clients would be drawn upscaled.
+    // But Wayland first where the window is sharper there.
     QStringList platforms;
-    std::optional<WaylandCompositor> compositor;
     if (requested.isEmpty()) {
         const bool x = !x11DisplayName().isEmpty();
         if (x) {
             platforms << QStringLiteral("xcb");
         }
-        if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() || !qEnvironmentVariable("WAYLAND_SOCKET").isEmpty()) {
-            if (x && sharperOnWayland(compositor)) {
+        if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() || handedOver) {
+            askWayland();
+            if (x && choice.compositor && sharperOnWaylandHere(*choice.compositor)) {
                 platforms.prepend(QStringLiteral("wayland"));
             } else {
                 platforms << QStringLiteral("wayland");
             }
         }
         if (platforms.isEmpty()) {
-            return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+            choice.problem = QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+            return choice;
         }
     } else {
         // Qt tries a list of platforms in its order, "name:arguments" each; one that opens is enough.
@@ -213,26 +219,38 @@ QString choosePlatform(const QString &requestedPlatform)
             // abort.
             const QStringList plugins = platformPlugins();
             if (plugins.contains(name.toLower())) {
-                return {};
+                return choice;
             }
             reasons << QStringLiteral("no platform '%1' (the platforms there are: %2)")
                            .arg(name, plugins.join(QStringLiteral(", ")));
             continue;
         }
-        if (isX ? xServerAnswers() : waylandAnswers()) {
+        if (isX ? xServerAnswers() : askWayland()) {
             if (requested.isEmpty()) {
                 qputenv("QT_QPA_PLATFORM", name.toLatin1());
             }
+            if (isX) {
+                choice.compositor.reset(); // the window is none of the compositor's to fit
+                if (waylandSilent) {
+                    choice.notice = silentWayland() + QStringLiteral(" within a second; the window opens on X11");
+                }
+            }
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
             if (!isX) {
-                avoidTextInputWithoutSeat(compositor);
+                avoidTextInputWithoutSeat(choice.compositor);
             }
 #endif
-            return {};
+            return choice;
         }
-        reasons << (isX ? noX() : noWayland());
+        if (!isX && waylandSilent && !requested.isEmpty()) {
+            // Qt, which tries the platforms asked for in their order, would wait for this one's answer for good.
+            choice.problem = silentWayland();
+            return choice;
+        }
+        reasons << (isX ? noX() : waylandSilent ? silentWayland() : noWayland());
     }
-    return reasons.join(QStringLiteral(", and "));
+    choice.problem = reasons.join(QStringLiteral(", and "));
+    return choice;
 }
 
 QString platformFailure(const QString &requestedPlatform)

@@ -1,6 +1,9 @@
 // The window's scale kept within bounds: a scale that is none dropped, one too large refused or lowered.
 #include "ui/platform/scale_bounds.h"
 
+#include "ui/platform/desktop_settings.h"
+#include "ui/platform/x11_display.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +17,15 @@
 namespace {
 
 constexpr int titleBar = 32; // in the window's pixels: about what desktops' title bars take at their scale
+
+// What a desktop's frame takes above a window, in its own pixels at 96 dpi: KDE's and GNOME's take 37. The desktop
+// draws it at its own scale, its font DPI's, whatever the window's.
+constexpr int desktopTitleBar = 40;
+
+// What a Wayland compositor or Qt's own decoration puts round a window, in the compositor's logical pixels: at
+// most what they take (sway's and KDE's title bars and edges, Qt's own 30 and 3), as it is not told before the
+// window is shown.
+constexpr QSize waylandFrame{8, 40};
 
 // Qt reads these as numbers and divides by them, whatever they are; unset, Qt's own scale stands.
 void dropScaleThatIsNone(const char *program)
@@ -46,15 +58,33 @@ void dropScaleThatIsNone(const char *program)
     }
 }
 
-// The largest of the desktop's steps, no smaller than 1, at which the client area and a title bar fit into the
-// room; 1 where none does.
-double largestFittingScale(QSize client, QSizeF room)
+// The largest of the desktop's steps, no smaller than 1, at which the client area and a title bar of the height
+// given (in the screen's pixels) fit into the room; 1 where none does.
+double largestFittingScale(QSize client, QSizeF room, double titleBarHeight)
 {
-    const double fit = std::min(room.width() / client.width(), room.height() / (client.height() + titleBar));
+    const double fit = std::min(room.width() / client.width(), (room.height() - titleBarHeight) / client.height());
     return std::max(1.0, std::floor(fit * 4) / 4);
 }
 
 } // namespace
+
+double waylandFit(const WaylandCompositor &compositor, QSize clientSize, double asked)
+{
+    double factor = asked;
+    for (const WaylandOutput &output : compositor.outputs) {
+        const QSizeF room = QSizeF(output.logicalWidth, output.logicalHeight) - waylandFrame.toSizeF();
+        const QSizeF window = clientSize.toSizeF() * asked;
+        if (output.logicalWidth <= 0 || (window.width() <= room.width() && window.height() <= room.height())) {
+            continue;
+        }
+        // In the output's own pixels to one of the window's.
+        const double density = output.density();
+        const double fit = std::min(room.width() / clientSize.width(), room.height() / clientSize.height()) * density;
+        const double step = std::max(1.0, std::floor(fit * 4) / 4);
+        factor = std::min(factor, step / density);
+    }
+    return factor;
+}
 
 bool isScale(double factor)
 {
@@ -66,7 +96,8 @@ bool fitsAt(double scale, QSize clientSize, QSizeF room)
     return clientSize.width() * scale <= room.width() && (clientSize.height() + titleBar) * scale <= room.height();
 }
 
-ScaleBounds::ScaleBounds(const char *program, char *argv[], QSize clientSize)
+ScaleBounds::ScaleBounds(const char *program, char *argv[], QSize clientSize,
+                         const std::optional<WaylandCompositor> &compositor)
     : m_program(program), m_clientSize(clientSize)
 {
     for (char **argument = argv; *argument; ++argument) {
@@ -74,6 +105,19 @@ ScaleBounds::ScaleBounds(const char *program, char *argv[], QSize clientSize)
     }
     m_arguments.push_back(nullptr);
     dropScaleThatIsNone(program);
+    // Where the user sets the scale of each screen, or no scale at all, it stands.
+    if (!compositor || qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS")
+        || qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0") {
+        return;
+    }
+    bool ok = false;
+    double asked = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (!ok) {
+        asked = 1;
+    }
+    if (const double factor = waylandFit(*compositor, clientSize, asked); factor < asked) {
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
+    }
 }
 
 void ScaleBounds::keepWithin()
@@ -95,7 +139,10 @@ void ScaleBounds::keepWithin()
                      m_program, factor);
         scale = 1;
     } else if (factor > 1) {
-        scale = std::min(factor, largestFittingScale(m_clientSize, room));
+        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const int screenNumber = x11DisplayParts().value_or(X11DisplayParts{}).screen;
+        const double desktopScale = x11 ? std::max(1.0, desktopFontDpi(x11->connection(), screenNumber) / 96.0) : 1.0;
+        scale = std::min(factor, largestFittingScale(m_clientSize, room, desktopTitleBar * desktopScale));
     }
     // Started afresh once at most: the scale asked for then is the one Qt takes.
     if (scale == factor || qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0") {

@@ -1,17 +1,37 @@
 // What the start-up asks a Wayland compositor before Qt connects to it.
 #pragma once
 
+#include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
-// What the start-up needs to know of the Wayland compositor that Qt is to connect to: whether it has a seat, and
-// the largest scale of its outputs.
-struct WaylandCompositor {
-    bool seat = false;
-    int scale = 1;
+// One output as the compositor lays it out: its pixels and its size in the compositor's logical pixels.
+struct WaylandOutput {
+    int scale = 1;                           // the whole-number scale it tells its clients to draw at
+    int width = 0, height = 0;               // its mode, in its own pixels, turned as it is laid out
+    int logicalWidth = 0, logicalHeight = 0; // in logical pixels (xdg-output); where not told, the mode by the scale
+
+    // The pixels the compositor gives one logical pixel, fractional where its scale is: 1.5 for a mode of 1920
+    // pixels laid out as 1280.
+    double density() const;
 };
 
-// Asked over the display that Qt would connect to, in round trips of its own; nothing where it cannot be asked.
-// libwayland-client is loaded here, where Qt would load it next, and not on the way to X11 alone; so the
-// protocol's requests, inline functions of its header that call into the library, are made by hand through the
-// functions loaded.
-std::optional<WaylandCompositor> askWaylandCompositor();
+// What the start-up needs to know of the Wayland compositor that Qt is to connect to.
+struct WaylandCompositor {
+    bool seat = false;
+    std::vector<WaylandOutput> outputs;
+
+    // The output of the highest density: where a blurred window would be seen first.
+    std::optional<WaylandOutput> densest() const;
+};
+
+// How the compositor at socketPath (WAYLAND_DISPLAY's) answered.
+struct WaylandAnswer {
+    std::optional<WaylandCompositor> compositor; // what it said, where it answered in time
+    bool reached = false;                        // it took the connection, whether it answered or not
+};
+
+// Asked over its socket in round trips of its own, given up at the deadline: a compositor that is stopped, or a
+// socket that takes connections and never answers, is not waited for, as Qt would wait for it for good.
+WaylandAnswer askWaylandCompositor(const std::string &socketPath, std::chrono::milliseconds patience);
