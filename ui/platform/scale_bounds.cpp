@@ -1,11 +1,11 @@
 // The window's scale kept within bounds: a scale that is none dropped, one too large refused or lowered.
 #include "ui/platform/scale_bounds.h"
 
+#include "ui/platform/program_restart.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,12 +113,6 @@ void ScaleBounds::keepWithin()
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    // The program itself, as valgrind and the like tell it (they give /proc/self/exe their own).
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        self[length] = '\0';
-        execv(self, m_arguments.data());
-    }
     // Where that fails, the window opens at the scale Qt has.
+    restartProgram(m_arguments.data());
 }
