@@ -358,6 +358,11 @@ void Form1::showMessage(std::u16string_view text)
     m_messageShown = true;
     box.exec();
     m_messageOpen = false;
+    // The box had the keyboard; a window manager hands it back to the window once the box has gone, but on an X
+    // server without one it falls to the root window, so the window asks for it itself.
+    if (isVisible() && !isActiveWindow() && QGuiApplication::platformName() == u"xcb") {
+        activateWindow();
+    }
 }
 
 void Form1::endProgram()

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     }
     leaveOutDesktopTheme();
     useWindowFontConfiguration();
-    leaveOutIdleSessionServices();
+    leaveOutIdleSessionServices(commandLine.platform);
     // The program uses none of the desktop portal's services. Qt 6.8 asks the portal for its version at start
     // anyway, and where no session bus answers it leaves the call's watcher behind (retest: no_session_bus under
     // the sanitizers).

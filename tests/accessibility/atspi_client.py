@@ -14,6 +14,11 @@ APPLICATION = "ostrevin-gpa-calculator"
 TITLE = 'Ostrevin "GPA" Calculation System'
 PATIENCE = 20.0  # seconds for anything to appear; a whole run takes a few
 
+# How long a call waits for its answer, said rather than left to libatspi, whose own wait is 800 ms once a program
+# has been seen for 15 s and longer before: a slow answer would then fail or not by when it was asked.
+REPLY_PATIENCE_MS = int(PATIENCE * 1000)
+Atspi.set_timeout(REPLY_PATIENCE_MS, REPLY_PATIENCE_MS)
+
 
 class Failure(Exception):
     pass
@@ -36,6 +41,33 @@ def wait_for(what, probe, program, patience=PATIENCE):
 
 def children(node):
     return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
+
+
+def gone(error):
+    """Whether a call failed because its object had gone since it was found (a message box closed, say)."""
+    return "No such object path" in error.message or "UnknownObject" in error.message
+
+
+def ask(node, question):
+    """question(node), or None where the object has gone in between."""
+    try:
+        return question(node)
+    except GLib.Error as error:
+        if gone(error):
+            return None
+        raise
+
+
+def matching(nodes, role=None, name=None):
+    """The nodes of that role and name (either left open); those that have gone since they were found left out."""
+    return [n for n in nodes
+            if (role is None or ask(n, Atspi.Accessible.get_role) == role)
+            and (name is None or ask(n, Atspi.Accessible.get_name) == name)]
+
+
+def windows(app, role=None, name=None):
+    """The application's windows of that role and name, as matching() takes them."""
+    return matching(children(app), role, name)
 
 
 def descendants(node):
@@ -88,14 +120,22 @@ def application(program):
 
 
 def main_window(app, program):
-    return wait_for(f"window {TITLE!r}", lambda: next((w for w in children(app) if w.get_name() == TITLE), None),
-                    program)
+    return wait_for(f"window {TITLE!r}", lambda: next(iter(windows(app, name=TITLE)), None), program)
 
 
 def stop(program):
     if program.poll() is None:
         program.kill()
         program.wait()
+
+
+def end(process, patience=10):
+    """Asks a helper (a window manager, a daemon) to end, and ends it if it has not within patience seconds."""
+    process.terminate()
+    try:
+        process.wait(patience)
+    except subprocess.TimeoutExpired:
+        stop(process)
 
 
 def run_program(check, passed, usage):

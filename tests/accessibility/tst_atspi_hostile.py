@@ -10,8 +10,8 @@ import subprocess
 import sys
 import time
 
-from atspi_client import (APPLICATION, Atspi, Failure, application, children, has, main_window, named, run_program,
-                          text, wait_for)
+from atspi_client import (APPLICATION, REPLY_PATIENCE_MS, Atspi, Failure, application, children, has, main_window,
+                          matching, named, run_program, text, wait_for, windows)
 from gi.repository import GLib
 
 FACE = "\U0001F600"  # one character of two UTF-16 units
@@ -129,11 +129,14 @@ def check_pastes(boxes, program):
     return failures
 
 
+WRITE_PATIENCE_S = 120  # for an answer to a write of 100 MB or more
+
 # A second assistive tool, for a write that its own connection may not survive.
 OVERSIZED_WRITER = """
 import sys
 sys.path.insert(0, sys.argv[1])
 from atspi_client import Atspi, APPLICATION, children, descendants
+Atspi.set_timeout(int(sys.argv[4]) * 1000, int(sys.argv[4]) * 1000)
 app = next(a for a in children(Atspi.get_desktop(0)) if a.get_name() == APPLICATION)
 box = next(n for n in descendants(app) if n.get_name() == sys.argv[2])
 try:
@@ -150,13 +153,21 @@ def check_large_writes(boxes, app, program):
     failures = []
     window_children = main_window(app, program).get_child_count()
     name = "Credit hours, course 9"
-    if not EDIT.set_text_contents(boxes[name], "7" * 100_000_000):
+    # 100 MB cross the bus twice and are read by the program; the sanitizers' build takes seconds for it.
+    Atspi.set_timeout(WRITE_PATIENCE_S * 1000, WRITE_PATIENCE_S * 1000)
+    start = time.monotonic()
+    try:
+        written = EDIT.set_text_contents(boxes[name], "7" * 100_000_000)
+    finally:
+        Atspi.set_timeout(REPLY_PATIENCE_MS, REPLY_PATIENCE_MS)
+    print(f"  a write of 100 MB: answered {written} after {time.monotonic() - start:.1f} s")
+    if not written:
         failures.append("the 100 MB write was refused")
     if text(boxes[name]) != "7":
         failures.append(f"after the 100 MB write {name!r} reads {text(boxes[name])!r}")
     here = sys.path[0]
-    writer = subprocess.run([sys.executable, "-c", OVERSIZED_WRITER, here, "Grade, course 1", str(140_000_000)],
-                            capture_output=True, text=True, timeout=120)
+    writer = subprocess.run([sys.executable, "-c", OVERSIZED_WRITER, here, "Grade, course 1", str(140_000_000),
+                             str(WRITE_PATIENCE_S)], capture_output=True, text=True, timeout=2 * WRITE_PATIENCE_S)
     print(f"  a second tool writing 140 MB: status {writer.returncode}, {writer.stdout.strip()!r}")
     if program.poll() is not None:
         failures.append(f"the program ended with code {program.returncode} after the large writes")
@@ -186,7 +197,7 @@ def press(button, program):
 
 
 def alerts(app):
-    return [w for w in children(app) if w.get_role() == Atspi.Role.ALERT]
+    return windows(app, Atspi.Role.ALERT)
 
 
 def check_commands_while_message(app, boxes, buttons, program):
@@ -210,8 +221,12 @@ def check_commands_while_message(app, boxes, buttons, program):
         if text(boxes[name]) != wanted:
             failures.append(f"while the message is open {name!r} reads {text(boxes[name])!r}, expected {wanted!r}")
     box_ok = next(n for n in named(alerts(app)[0], Atspi.Role.PUSH_BUTTON).values())
+    listed = children(app)  # the box among them, asked after it has closed
     Atspi.Action.do_action(box_ok, 0)
     wait_for("the message box closed", lambda: not alerts(app), program)
+    # What a poll meets when the box closes between its list and its question: the box is gone, not an error.
+    if matching(listed, Atspi.Role.ALERT):
+        failures.append("the message box, listed while open, is still there once closed")
     for name, wanted in [("Credit hours, course 4", "x"), ("Grade points, course 1", "11.1"), ("GPA", "")]:
         if text(boxes[name]) != wanted:
             failures.append(f"after the message {name!r} reads {text(boxes[name])!r}, expected {wanted!r}")

@@ -2,16 +2,20 @@
 """Real key presses while assistive tools listen, this test being the tool: with a tool that follows only events
 (as a magnifier does), the keys reach the boxes whole and in their order; with a tool that listens to keys and
 consumes one (as Orca consumes its commands), that key never reaches a box, whether the tool registered before
-the program started or while it ran.
+the program started or while it ran. A listener signal from another client than the registry changes nothing: the
+worked example typed while the registry stalls for 3 s still reaches the boxes whole and in its order.
 
 Usage: tst_atspi_keys.py PROGRAM, on a desktop of its own (tools/desktop-session).
 """
+import os
+import signal
 import subprocess
 import sys
+import threading
 import time
 
 from atspi_client import Atspi, Failure, application, has, main_window, named, start, stop, text
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 PATIENCE = 20.0
 WORKED_EXAMPLE = ["A", "Tab", "3", "Tab", "B", "plus", "Tab", "3", "Tab", "B", "Tab", "1", "Return"]
@@ -128,10 +132,48 @@ def keys_while_running(tool):
         tool.stop_listening_to_keys()
 
 
+def accessibility_bus():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000).unpack()[0]
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    return Gio.DBusConnection.new_for_address_sync(address, flags)
+
+
+def rogue_signal_then_stall(tool):
+    """Another client says a keystroke listener registered; then the registry stalls while the keys are typed."""
+    program = start(sys.argv[1])
+    bus = accessibility_bus()
+    registry = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetConnectionUnixProcessID", GLib.Variant("(s)", ("org.a11y.atspi.Registry",)),
+                             GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 5000).unpack()[0]
+    resumed = threading.Timer(3.0, os.kill, (registry, signal.SIGCONT))
+    try:
+        boxes = boxes_of(program)
+        bus.emit_signal(None, "/org/a11y/atspi/registry/deviceeventcontroller", "org.a11y.atspi.DeviceEventListener",
+                        "KeystrokeListenerRegistered", None)
+        bus.flush_sync()
+        os.kill(registry, signal.SIGSTOP)
+        resumed.start()
+        typing = subprocess.Popen(["xdotool", "key", "--delay", "30", *WORKED_EXAMPLE])
+        typing.wait(PATIENCE)
+        resumed.join()
+        wait_for("the GPA", lambda: text(boxes["GPA"]) != "", program)
+        shown = {name: text(boxes[name]) for name in RESULTS}
+        if shown != RESULTS:
+            grades = [text(boxes[f"Grade, course {n}"]) for n in (1, 2, 3)]
+            raise Failure(f"the results read {shown}, expected {RESULTS} (grades {grades})")
+    finally:
+        resumed.cancel()
+        os.kill(registry, signal.SIGCONT)
+        stop(program)
+
+
 CASES = [
     ("keys in their order while a tool follows events", events_only),
     ("a key consumed by a tool that listened to keys before the start", keys_before_start),
     ("a key consumed by a tool that began to listen to keys while the program ran", keys_while_running),
+    ("keys in their order after another client's listener signal, the registry stalled", rogue_signal_then_stall),
 ]
 
 

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from atspi_client import Atspi, Failure, application, main_window, named, start, stop, text, wait_for
+from atspi_client import PATIENCE, Atspi, Failure, application, end, main_window, named, start, stop, text, wait_for
 from gi.repository import GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -93,11 +93,12 @@ def expectation(expected):
 
 
 def key(name):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True, timeout=PATIENCE)
 
 
 def typed(characters):
-    subprocess.run(["xdotool", "type", "--delay", "100", characters], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "100", characters], check=True,
+                   timeout=PATIENCE + 0.1 * len(characters))
 
 
 def window_manager():
@@ -106,7 +107,8 @@ def window_manager():
                                stderr=subprocess.DEVNULL)
 
     def running():
-        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+                               timeout=PATIENCE)
         return "window id" in check.stdout
 
     wait_for("openbox managing the desktop", running, manager)
@@ -220,8 +222,7 @@ def main():
         finally:
             stop(program)
             orca.stop()
-            manager.terminate()
-            manager.wait()
+            end(manager)
     if failures:
         print("FAIL: " + "\n".join(failures), file=sys.stderr)
         return 1

@@ -11,8 +11,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
-from atspi_client import (Atspi, Failure, application, has, main_window, named, start, stop, text,  # noqa: E402
-                          wait_for)
+from atspi_client import (PATIENCE, Atspi, Failure, application, end, has, main_window, named, start,  # noqa: E402
+                          stop, text, wait_for)
 from gi.repository import GLib  # noqa: E402
 
 # The worked example as typed from the first field, Tab between the fields; xdotool's key names.
@@ -72,7 +72,8 @@ def start_ibus(folder):
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     engine = ["ibus", "engine", "xkb:us::eng"]
     wait_for("ibus-daemon taking an engine",
-             lambda: subprocess.run(engine, env=environment, capture_output=True).returncode == 0, daemon)
+             lambda: subprocess.run(engine, env=environment, capture_output=True, timeout=PATIENCE).returncode == 0,
+             daemon)
     return daemon
 
 
@@ -80,7 +81,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     # A key of the desktop's keyboard map that gives the dead acute, as a layout with dead keys has.
-    subprocess.run(["xmodmap", "-e", "keycode 8 = dead_acute"], check=True)
+    subprocess.run(["xmodmap", "-e", "keycode 8 = dead_acute"], check=True, timeout=PATIENCE)
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         daemon = start_ibus(folder)
@@ -96,8 +97,7 @@ def main():
                 finally:
                     stop(program)
         finally:
-            daemon.terminate()
-            daemon.wait()
+            end(daemon)
     print(f"{len(CASES) - failures} of {len(CASES)} cases passed")
     return 1 if failures else 0
 

@@ -6,6 +6,7 @@
 // event and the command that replays it.
 #include "tests/random_events/random_texts.h"
 #include "tests/support/fake_view.h"
+#include "tests/support/message_box_wait.h"
 #include "tests/support/plain_number.h"
 
 #include "logic/calculate.h"
@@ -60,7 +61,6 @@ struct Stats {
     int pastes = 0;
     int menuPastes = 0;
     int megabytePastes = 0;
-    int reactivations = 0;
 };
 
 bool isKnownMessage(const QString &text)
@@ -287,9 +287,13 @@ private:
     // dismisses it as a user would, by mouse or key.
     void dismissMessage()
     {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
+        bool late = false;
+        QMessageBox *box = m_message.ready(&late);
+        if (!box) {
             return;
+        }
+        if (late) {
+            noteFault(MessageBoxWait::lateFault());
         }
         int method = 0; // a click on OK, the fallback when another way left the box open
         if (box != m_box) {
@@ -345,6 +349,7 @@ private:
     Random m_dismissals;
     Stats &m_stats;
     QTimer m_watch;
+    MessageBoxWait m_message;
     QPointer<QMessageBox> m_box;
     int m_tries = 0;
     QStringList m_messages;
@@ -387,14 +392,9 @@ public:
                 qInfo("%s", qPrintable(m_recent.back()));
             }
             QString fault = m_window->fault();
-            if (fault.isEmpty() && !m_window->ended() && !m_window->form.isActiveWindow()) {
-                // A message box closed before it was active leaves the bare X server with no active
-                // window; a window manager would give the focus back, so the run does that.
-                ++m_stats.reactivations;
-                m_window->form.activateWindow();
-                if (!QTest::qWaitForWindowActive(&m_window->form)) {
-                    fault = QStringLiteral("the window did not become active again");
-                }
+            // The window has the keyboard back after a message box, as it has for a user.
+            if (fault.isEmpty() && !m_window->ended() && !QTest::qWaitForWindowActive(&m_window->form)) {
+                fault = QStringLiteral("the window did not get the keyboard back");
             }
             if (!fault.isEmpty()) {
                 const QString recent = QStringList(m_recent.begin(), m_recent.end()).join(u"\n  ");
@@ -1023,10 +1023,9 @@ void TstRandomEvents::cleanupTestCase()
 {
     const Stats &s = m_stats;
     std::printf("random events: seeds=%d first_seed=%u events=%lld failures=%d windows=%d ok_runs=%d ok_checked=%d "
-                "resets=%d messages=%d pastes=%d menu_pastes=%d megabyte_pastes=%d reactivations=%d seconds=%.1f\n",
+                "resets=%d messages=%d pastes=%d menu_pastes=%d megabyte_pastes=%d seconds=%.1f\n",
                 s.seeds, m_options.firstSeed, s.events, s.failures, s.windows, s.okRuns, s.okChecked, s.resets,
-                s.messages, s.pastes, s.menuPastes, s.megabytePastes, s.reactivations,
-                static_cast<double>(m_clock.elapsed()) / 1000);
+                s.messages, s.pastes, s.menuPastes, s.megabytePastes, static_cast<double>(m_clock.elapsed()) / 1000);
     std::fflush(stdout);
 }
 

@@ -5,13 +5,16 @@
 // "registered", "saved SUCCESS RESTART-HINT" (the client's SaveYourselfDone, and the restart hint it set),
 // "closed" (the client closed its connection). It reads "logout" (SaveYourself with shutdown, interaction
 // allowed, then Die once the client is done), "cancel" (SaveYourself with shutdown, then ShutdownCancelled) and
-// "end" or the end of its input, which ends it. The restart hint is SmRestartNever (3) for a client that asks never
-// to be restarted with a saved session, -1 for one that did not say.
+// "end" or the end of its input, which ends it; and as a broken or hostile manager: "drop" (each client's connection
+// closed without a word, as by a manager that crashed), "garbage" (64 KB of 0xff bytes to each client) and "flood"
+// (5,000 SaveYourself messages to each client, whose answers it then never reads). The restart hint is
+// SmRestartNever (3) for a client that asks never to be restarted with a saved session, -1 for one that did not say.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ struct Client {
     int restartHint = -1;
     Logout logout = Logout::None;
     bool closed = false;
+    bool deaf = false; // its messages are no longer read
 };
 
 std::vector<Client *> clients;
@@ -158,12 +162,61 @@ void logout(Logout how)
     }
 }
 
+// Each client's connection shut down under libICE, which then sees it closed as the client does.
+void drop()
+{
+    for (Client *client : clients) {
+        if (!client->closed) {
+            shutdown(IceConnectionNumber(client->ice), SHUT_RDWR);
+        }
+    }
+}
+
+void garbage()
+{
+    const std::vector<char> bytes(64 * 1024, static_cast<char>(0xff));
+    for (Client *client : clients) {
+        if (!client->closed) {
+            std::size_t written = 0;
+            while (written < bytes.size()) {
+                const ssize_t put =
+                    write(IceConnectionNumber(client->ice), bytes.data() + written, bytes.size() - written);
+                if (put <= 0) {
+                    break;
+                }
+                written += static_cast<std::size_t>(put);
+            }
+        }
+    }
+}
+
+void flood()
+{
+    for (Client *client : clients) {
+        if (!client->closed) {
+            client->deaf = true;
+            for (int i = 0; i < 5000; ++i) {
+                SmsSaveYourself(client->connection, SmSaveLocal, False, SmInteractStyleNone, False);
+            }
+        }
+    }
+}
+
+bool deaf(IceConn connection)
+{
+    return std::any_of(clients.begin(), clients.end(),
+                       [&](const Client *client) { return client->ice == connection && client->deaf; });
+}
+
 } // namespace
 
 int main()
 {
     // A client that dies mid-message is no reason to end, as for a desktop's manager.
     signal(SIGPIPE, SIG_IGN);
+    IceSetIOErrorHandler([](IceConn) {});
+    // What a client reports of the garbage it was sent is no news.
+    IceSetErrorHandler([](IceConn, Bool, int, unsigned long, int, int, IcePointer) {});
     char error[256] = "";
     if (!SmsInitialize("fake_session_manager", "1.0", newClient, nullptr, anyHost, sizeof error, error)) {
         std::fprintf(stderr, "fake_session_manager: %s\n", error);
@@ -190,7 +243,8 @@ int main()
         for (int i = 0; i < count; ++i) {
             fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
         }
-        const std::vector<IceConn> open = connections;
+        std::vector<IceConn> open = connections;
+        std::erase_if(open, deaf);
         for (IceConn connection : open) {
             fds.push_back({IceConnectionNumber(connection), POLLIN, 0});
         }
@@ -211,6 +265,12 @@ int main()
                     logout(Logout::Die);
                 } else if (command == "cancel") {
                     logout(Logout::Cancel);
+                } else if (command == "drop") {
+                    drop();
+                } else if (command == "garbage") {
+                    garbage();
+                } else if (command == "flood") {
+                    flood();
                 } else if (command == "end") {
                     running = false;
                 }

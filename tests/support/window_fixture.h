@@ -1,7 +1,9 @@
 // A fresh Form1 for one test: shown and active, with the controls by name and a user's clicks and keys;
-// every message box it opens is handed to the test's recorder and closed with its OK button.
+// every message box it opens is handed to the test's recorder and closed with its OK button once it is shown and
+// holds the keyboard, as a user finds it.
 #pragma once
 
+#include "tests/support/message_box_wait.h"
 #include "ui/application_set_up.h"
 #include "ui/form1.h"
 
@@ -89,9 +91,13 @@ public:
 private:
     void closeMessage()
     {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
+        bool late = false;
+        QMessageBox *box = m_message.ready(&late);
+        if (!box) {
             return;
+        }
+        if (late) {
+            QTest::qFail(qPrintable(MessageBoxWait::lateFault()), __FILE__, __LINE__);
         }
         m_record(*box);
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -99,4 +105,5 @@ private:
 
     Recorder m_record;
     QTimer m_watch;
+    MessageBoxWait m_message;
 };

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -277,7 +278,8 @@ void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts_data()
 }
 
 // Whatever the user's cache folder holds of earlier starts, the window draws with the same fonts as this
-// program, whose record was made at its own start.
+// program, whose record was made at its own start. The first start leaves a sound record, which the next takes
+// as it is: it neither looks at the system again nor writes the record anew.
 void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts()
 {
     QFETCH(QByteArray, kept);
@@ -296,8 +298,22 @@ void TstFontConfiguration::sameWindowWhateverWasKeptOfEarlierStarts()
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    const QString recordPath = cache.filePath(QStringLiteral(GPA_PACKAGE "/font-folders"));
+    // What identifies the file the record is: a new one, or one written again, differs in one of them.
+    const auto fileOf = [&recordPath] {
+        struct stat status{};
+        if (stat(QFile::encodeName(recordPath).constData(), &status) != 0) {
+            return QByteArray();
+        }
+        return QByteArray::number(static_cast<qulonglong>(status.st_ino)) + ' '
+            + QByteArray::number(static_cast<qlonglong>(status.st_mtim.tv_sec)) + '.'
+            + QByteArray::number(static_cast<qlonglong>(status.st_mtim.tv_nsec));
+    };
     const Report first = runReport(environment);
+    const QByteArray leftByFirst = fileOf();
+    QVERIFY2(!leftByFirst.isEmpty(), "the first start left no record");
     const Report again = runReport(environment); // from what the first kept
+    QCOMPARE(fileOf(), leftByFirst);
 
     WindowFixture w;
     const QImage here = windowPixels(w.form);
@@ -423,6 +439,12 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord_data()
     QTest::addColumn<QString>("plant");
     QTest::addColumn<bool>("fileSystemFull");
     QTest::addColumn<bool>("mended"); // a record the next start keeps is there afterwards
+    // A folder of the test's own, "forged", named in the record as a font folder with its time and as the window's.
+    const QString forge = QStringLiteral(
+        "f=$(cd ../../forged && pwd -P) && t=$(stat -c %Y \"$f\")$(stat -c %y \"$f\" | sed 's/.*\\.\\([0-9]*\\) "
+        ".*/\\1/')"
+        " && sed -i '$d' font-folders && printf 'fonts %s %s\\nwindow %s\\n' \"$t\" \"$f\" \"$f\" >> font-folders"
+        " && echo end $(wc -l < font-folders) >> font-folders");
     QTest::newRow("a symlink to a file of the user's") << "ln -sf ../precious font-folders" << false << true;
     QTest::newRow("a dangling symlink") << "ln -sf ../missing font-folders" << false << true;
     QTest::newRow("a FIFO") << "rm font-folders && mkfifo font-folders" << false << true;
@@ -435,6 +457,11 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord_data()
         << false << true;
     QTest::newRow("a window folder added that it never checked")
         << "sed -i '$s|.*|window /nowhere|' font-folders && echo end $(wc -l < font-folders) >> font-folders" << false
+        << true;
+    QTest::newRow("a forged font folder of the window's, a FIFO in it")
+        << "mkdir ../../forged && mkfifo ../../forged/a.ttf && " + forge << false << true;
+    QTest::newRow("a forged font folder of the window's, a font in it")
+        << "mkdir ../../forged && cp \"$(fc-match -f %{file} 'Liberation Sans')\" ../../forged/ && " + forge << false
         << true;
     QTest::newRow("a full file system, a record out of date")
         << "sed -i 's/^environment HOME .*/environment HOME \\/nowhere/' font-folders" << true << false;
@@ -477,6 +504,14 @@ void TstFontConfiguration::startMendsWhatWasPlantedAtTheRecord()
 
     const std::optional<rlim_t> limit = fileSystemFull ? std::optional<rlim_t>(0) : std::nullopt;
     const Report started = runReport(environment, {}, limit);
+    // No fontconfig cache of a folder that only the record named, where root's or the user's caches are kept.
+    const QByteArray forged = QFile::encodeName(dir.filePath(QStringLiteral("forged")));
+    for (const QString &caches :
+         {QStringLiteral("/var/cache/fontconfig"), dir.filePath(QStringLiteral("cache/fontconfig"))}) {
+        for (QDirIterator cache(caches, QDir::Files); cache.hasNext();) {
+            QVERIFY2(!contentsOf(cache.next()).contains(forged), qPrintable(cache.filePath()));
+        }
+    }
     WindowFixture w;
     const QImage here = windowPixels(w.form);
     QCOMPARE(started.families, QFontDatabase::families());

@@ -250,6 +250,11 @@ void TstFontRecord::readsOnlyAWholeSoundRecord_data()
     QTest::newRow("a window folder never checked")
         << QByteArray(soundRecord).replace("window /usr/share/fonts/truetype/liberation", "window /proc") << false;
     QTest::newRow("20,000 window folders never checked") << forged << false;
+    QTest::newRow("a window folder with an encoded zero byte, checked as such")
+        << QByteArray(soundRecord).replace("/usr/share/fonts/truetype/liberation", "/usr/share/fonts%00/../../../proc")
+        << false;
+    QTest::newRow("a checked file with an encoded zero byte")
+        << QByteArray(soundRecord).replace("/etc/fonts/fonts.conf", "/etc/fonts/fonts.conf%00.forged") << false;
     QTest::newRow("sound, but over 1 MiB") << large << false;
 }
 

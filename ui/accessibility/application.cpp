@@ -23,9 +23,11 @@ bool isKey(const QEvent *event)
 
 } // namespace
 
-// What the registry says of keystroke listeners, asked as the bridge goes on and followed from then on. Keys may
-// skip the registry only while it has answered that there are none, none has registered since, and no key has
-// waited for it: a key let through while an earlier one still waits would overtake it.
+// What the registry says of keystroke listeners, asked as the bridge goes on and again whenever the registry tells
+// of a listener registered or gone, or is started anew. Keys may skip the registry only while its latest answer is
+// that there are none, nothing has changed since, and the bridge holds no key that took its way: a key let through
+// while an earlier one still waits would overtake it. Only the registry's own signals count: any client on the bus
+// may send one.
 class KeystrokeListenerWatch final : public QObject, public QAccessible::ActivationObserver {
     Q_OBJECT
 
@@ -34,71 +36,95 @@ public:
 
     ~KeystrokeListenerWatch() override { QAccessible::removeActivationObserver(this); }
 
-    bool keysSkipRegistry() const { return m_noneListening && !m_listenerSeen && !m_keyWaited; }
+    bool keysSkipRegistry() const { return m_noneListening && m_held == 0; }
 
-    // A key took Qt's way: from now on every key does, in its order.
-    void keyWaited()
+    // A key took Qt's way at its window: the bridge holds it until the registry answers, and then passes on a
+    // copy that is not spontaneous.
+    void keyWaited(const QObject *receiver)
     {
-        if (m_bridgeOn) {
-            m_keyWaited = true;
+        if (m_bridgeOn && receiver->isWindowType()) {
+            ++m_held;
+        }
+    }
+
+    void keyPassedOn(const QObject *receiver)
+    {
+        if (m_held > 0 && receiver->isWindowType()) {
+            --m_held;
         }
     }
 
     void accessibilityActiveChanged(bool active) override
     {
-        if (active) {
-            askLater();
+        if (active && !m_bridgeOn) {
+            m_bridgeOn = true;
+            // Qt's bridge connects to the bus as it goes on, in the same call.
+            QMetaObject::invokeMethod(this, &KeystrokeListenerWatch::follow, Qt::QueuedConnection);
         }
     }
 
 private slots:
-    void listenerRegistered() { m_listenerSeen = true; }
+    // A listener registered or gone, or another registry: what was answered no longer holds.
+    void listenersChanged()
+    {
+        m_noneListening = false;
+        ask();
+    }
 
 private:
-    // Qt's bridge connects to the bus as it goes on, in the same call.
-    void askLater()
+    void follow()
     {
-        m_bridgeOn = true;
-        QMetaObject::invokeMethod(this, &KeystrokeListenerWatch::ask, Qt::QueuedConnection);
+        QDBusConnection bus(busName);
+        if (!bus.isConnected()) {
+            return;
+        }
+        // Followed before asking, so that no listener registers unseen between the answer and the watch; with the
+        // registry's name, so that only the name's owner is heard.
+        const QString listenerInterface = QStringLiteral("org.a11y.atspi.DeviceEventListener");
+        for (const QString &signal :
+             {QStringLiteral("KeystrokeListenerRegistered"), QStringLiteral("KeystrokeListenerDeregistered")}) {
+            bus.connect(registry, controllerPath, listenerInterface, signal, this, SLOT(listenersChanged()));
+        }
+        auto *restarts = new QDBusServiceWatcher(registry, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(restarts, &QDBusServiceWatcher::serviceOwnerChanged, this, &KeystrokeListenerWatch::listenersChanged);
+        ask();
     }
 
     void ask()
     {
-        QDBusConnection bus(busName);
-        if (m_asked || m_listenerSeen || !bus.isConnected()) {
+        if (m_misunderstood) {
             return;
         }
-        m_asked = true;
-        // Followed before asking, so that no listener registers unseen between the answer and the watch.
-        bus.connect(QString(), controllerPath, QStringLiteral("org.a11y.atspi.DeviceEventListener"),
-                    QStringLiteral("KeystrokeListenerRegistered"), this, SLOT(listenerRegistered()));
-        // A registry started anew knows nothing of what the last one answered.
-        auto *restarts = new QDBusServiceWatcher(registry, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(restarts, &QDBusServiceWatcher::serviceOwnerChanged, this, &KeystrokeListenerWatch::listenerRegistered);
-        const QDBusMessage question = QDBusMessage::createMethodCall(
+        const quint64 question = ++m_question;
+        const QDBusMessage message = QDBusMessage::createMethodCall(
             registry, controllerPath, QStringLiteral("org.a11y.atspi.DeviceEventController"),
             QStringLiteral("GetKeystrokeListeners"));
-        auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(question), this);
-        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+        auto *answer = new QDBusPendingCallWatcher(QDBusConnection(busName).asyncCall(message), this);
+        connect(answer, &QDBusPendingCallWatcher::finished, this, [this, question](QDBusPendingCallWatcher *call) {
             call->deleteLater();
+            if (question != m_question) {
+                return; // asked again since
+            }
             const QDBusMessage reply = call->reply();
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
-                m_listenerSeen = true; // an answer not understood: keys keep waiting
+            // An array of the listeners' (bus name, path, kind, key set, event types, synchronous, preemptive,
+            // global); anything else is not understood, and keys keep waiting for good.
+            if (reply.type() != QDBusMessage::ReplyMessage
+                || reply.signature() != QStringLiteral("a(souua(iisi)u(bbb))")) {
+                m_misunderstood = reply.type() == QDBusMessage::ReplyMessage;
                 return;
             }
             const QDBusArgument listeners = reply.arguments().constFirst().value<QDBusArgument>();
             listeners.beginArray();
             m_noneListening = listeners.atEnd();
-            m_listenerSeen = m_listenerSeen || !m_noneListening;
             listeners.endArray();
         });
     }
 
-    bool m_bridgeOn = false; // Qt's bridge has been on, so a key may have waited for the registry
-    bool m_asked = false;
-    bool m_noneListening = false; // the registry's answer: no keystroke listener
-    bool m_listenerSeen = false;  // one registered, or the registry started anew, since the answer
-    bool m_keyWaited = false;
+    bool m_bridgeOn = false;      // Qt's bridge has been on, so keys may have waited for the registry
+    bool m_misunderstood = false; // an answer of another kind came: keys wait for the rest of the run
+    bool m_noneListening = false; // the latest answer: no keystroke listener, and nothing changed since
+    quint64 m_question = 0;       // the latest question; only its answer counts
+    int m_held = 0;               // keys that took Qt's way and have not been passed on yet
 };
 
 Application::Application(int &argc, char **argv)
@@ -112,11 +138,15 @@ Application::Application(int &argc, char **argv)
 // still does (QSpiApplicationAdaptor::eventFilter), and leave this out where it asks the registry first.
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    if (!isKey(event) || !event->spontaneous()) {
+    if (!isKey(event)) {
+        return QApplication::notify(receiver, event);
+    }
+    if (!event->spontaneous()) {
+        m_keystrokeListeners->keyPassedOn(receiver);
         return QApplication::notify(receiver, event);
     }
     if (!m_keystrokeListeners->keysSkipRegistry()) {
-        m_keystrokeListeners->keyWaited();
+        m_keystrokeListeners->keyWaited(receiver);
         return QApplication::notify(receiver, event);
     }
     const auto *key = static_cast<const QKeyEvent *>(event);

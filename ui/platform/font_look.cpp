@@ -40,12 +40,60 @@ std::vector<std::pair<std::string, std::string>> placesEnvironment()
     return environment;
 }
 
+// Every path of the lists, once.
+std::set<std::string> pathsOf(std::initializer_list<FcStrList *> lists)
+{
+    std::set<std::string> paths;
+    for (FcStrList *list : lists) {
+        const FcStrListOwned owned(list);
+        while (const FcChar8 *path = FcStrListNext(list)) {
+            paths.insert(chars(path));
+        }
+    }
+    return paths;
+}
+
+// Whether `path` is one of the font folders `roots` or lies within one, as fontconfig reads each with every folder
+// in it; written as fontconfig writes paths (absolute, without "." or ".." or a doubled or trailing slash), so that
+// no spelling leads out of them.
+bool withinFontFolders(const std::string &path, const std::set<std::string> &roots)
+{
+    if (!path.starts_with('/') || std::filesystem::path(path).lexically_normal().string() != path
+        || (path.size() > 1 && path.ends_with('/'))) {
+        return false;
+    }
+    return std::any_of(roots.begin(), roots.end(), [&](const std::string &root) {
+        return path == root || (path.starts_with(root) && (root.ends_with('/') || path[root.size()] == '/'));
+    });
+}
+
 } // namespace
 
 bool upToDate(const FontFolders &folders)
 {
+    if (folders.environment != placesEnvironment()) {
+        return false;
+    }
+    // The record's files and folders must be the configuration's own, and its font folders within the
+    // configuration's, or a record made elsewhere could have a start read any folder at all, wait on whatever
+    // stands in it, and write fontconfig's caches for it where the system's configuration would write none.
+    const FcConfigOwned parsed(FcInitLoadConfig());
+    if (!parsed) {
+        return false;
+    }
+    std::set<std::string> checked;
+    for (const auto &entry : folders.checked) {
+        checked.insert(entry.first);
+    }
+    if (checked != pathsOf({FcConfigGetConfigFiles(parsed.get()), FcConfigGetConfigDirs(parsed.get())})) {
+        return false;
+    }
+    const std::set<std::string> roots = pathsOf({FcConfigGetFontDirs(parsed.get())});
+    const auto within = [&](const std::string &path) { return withinFontFolders(path, roots); };
     const auto unchanged = [](const auto &entry) { return changeTime(entry.first) == entry.second; };
-    return folders.environment == placesEnvironment()
+    return std::all_of(folders.fontFolders.begin(), folders.fontFolders.end(),
+                       [&](const auto &entry) { return within(entry.first); })
+        && std::all_of(folders.window.begin(), folders.window.end(), within)
         && std::all_of(folders.checked.begin(), folders.checked.end(), unchanged)
         && std::all_of(folders.fontFolders.begin(), folders.fontFolders.end(), unchanged);
 }
@@ -63,14 +111,7 @@ std::optional<FontFolders> lookAtSystemFonts(const std::vector<std::string> &fam
     FontFolders found;
     found.environment = placesEnvironment();
     const auto check = [&](std::initializer_list<FcStrList *> lists, auto &into) {
-        std::set<std::string> paths;
-        for (FcStrList *list : lists) {
-            const FcStrListOwned owned(list);
-            while (const FcChar8 *path = FcStrListNext(list)) {
-                paths.insert(chars(path));
-            }
-        }
-        for (const std::string &path : paths) {
+        for (const std::string &path : pathsOf(lists)) {
             into.emplace_back(path, changeTime(path));
             found.settled = found.settled && into.back().second < began;
         }

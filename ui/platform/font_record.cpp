@@ -72,9 +72,14 @@ QByteArray encoded(const std::string &text)
     return QByteArray::fromStdString(text).toPercentEncoding("/");
 }
 
-std::string decoded(const QByteArray &field)
+// A field with an encoded zero byte decodes to nothing: a path or a value cut there would name another.
+std::optional<std::string> decoded(const QByteArray &field)
 {
-    return QByteArray::fromPercentEncoding(field).toStdString();
+    const QByteArray text = QByteArray::fromPercentEncoding(field);
+    if (text.contains('\0')) {
+        return std::nullopt;
+    }
+    return text.toStdString();
 }
 
 bool readTime(const QByteArray &field, long long &time)
@@ -126,14 +131,19 @@ std::optional<FontFolders> parseRecord(const QByteArray &text)
         const QList<QByteArray> fields = lines[i].split(' ');
         const QByteArray &kind = fields[0];
         long long time = 0;
-        if (kind == "environment" && fields.size() == 3) {
-            folders.environment.emplace_back(decoded(fields[1]), decoded(fields[2]));
+        const std::optional<std::string> last = decoded(fields.back());
+        const std::optional<std::string> second = fields.size() == 3 ? decoded(fields[1]) : std::nullopt;
+        if (!last) {
+            return std::nullopt;
+        }
+        if (kind == "environment" && second) {
+            folders.environment.emplace_back(*second, *last);
         } else if (kind == "checked" && fields.size() == 3 && readTime(fields[1], time)) {
-            folders.checked.emplace_back(decoded(fields[2]), time);
+            folders.checked.emplace_back(*last, time);
         } else if (kind == "fonts" && fields.size() == 3 && readTime(fields[1], time)) {
-            folders.fontFolders.emplace_back(decoded(fields[2]), time);
+            folders.fontFolders.emplace_back(*last, time);
         } else if (kind == "window" && fields.size() == 2) {
-            folders.window.push_back(decoded(fields[1]));
+            folders.window.push_back(*last);
         } else {
             return std::nullopt;
         }
