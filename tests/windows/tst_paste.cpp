@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -56,29 +55,23 @@ enum class Paste { CtrlV, ShiftInsert, MenuPaste };
 // The box's menu opened as a right click opens it, and its Paste chosen once it is shown; whether Paste was enabled.
 bool pasteFromMenu(QLineEdit *box)
 {
-    bool enabled = false;
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, &chooser, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu) {
-            return;
-        }
-        chooser.stop();
-        for (QAction *action : menu->actions()) {
-            if (action->text().startsWith(u"&Paste")) {
-                enabled = action->isEnabled();
-                menu->close();
-                action->trigger();
-                return;
-            }
-        }
-        menu->close();
-    });
-    chooser.start(5);
     const QPoint middle = box->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, middle, box->mapToGlobal(middle));
     QCoreApplication::sendEvent(box, &event);
-    return enabled;
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu) {
+        return false;
+    }
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(u"&Paste")) {
+            const bool enabled = action->isEnabled();
+            menu->close();
+            action->trigger();
+            return enabled;
+        }
+    }
+    menu->close();
+    return false;
 }
 
 } // namespace

@@ -57,6 +57,15 @@ std::optional<std::wstring> clipboardText(std::size_t limit)
     return text.get();
 }
 
+// Whether another program holds the clipboard, which may have promised text it renders only when asked. Where
+// this program holds it, Qt renders on the window's thread; where nobody does, all is rendered already.
+bool anotherProgramHolds()
+{
+    HWND owner = GetClipboardOwner();
+    DWORD process = 0;
+    return owner && GetWindowThreadProcessId(owner, &process) != 0 && process != GetCurrentProcessId();
+}
+
 // As QLineEdit's paste inserts the clipboard's text: through the box's limit and validator. One more unit than
 // the limit is read, so that the validator sees a character cut in half.
 void paste(QLineEdit *box)
@@ -83,35 +92,35 @@ QAction *addItem(QMenu *menu, const char *text, QKeySequence::StandardKey key, b
 }
 
 // QLineEdit's own menu, item for item (QLineEdit::createStandardContextMenu, Qt 6.4), which asks the clipboard's
-// owner for its text to enable Paste: Paste is enabled here where another program holds the clipboard, without
-// asking it for its text.
+// owner for its text to enable Paste: here, where another program holds the clipboard, Paste is enabled without
+// asking it for its text. Opened as QLineEdit opens it, without an event loop of its own.
 void showMenu(QLineEdit *box, const QPoint &at)
 {
-    QMenu menu(box);
+    auto *menu = new QMenu(box);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool editable = !box->isReadOnly();
     const bool normal = box->echoMode() == QLineEdit::Normal;
     const bool selected = box->hasSelectedText();
-    QObject::connect(addItem(&menu, "&Undo", QKeySequence::Undo, editable && box->isUndoAvailable()),
+    QObject::connect(addItem(menu, "&Undo", QKeySequence::Undo, editable && box->isUndoAvailable()),
                      &QAction::triggered, box, &QLineEdit::undo);
-    QObject::connect(addItem(&menu, "&Redo", QKeySequence::Redo, editable && box->isRedoAvailable()),
+    QObject::connect(addItem(menu, "&Redo", QKeySequence::Redo, editable && box->isRedoAvailable()),
                      &QAction::triggered, box, &QLineEdit::redo);
-    menu.addSeparator();
-    QObject::connect(addItem(&menu, "Cu&t", QKeySequence::Cut, editable && selected && normal), &QAction::triggered,
-                     box, &QLineEdit::cut);
-    QObject::connect(addItem(&menu, "&Copy", QKeySequence::Copy, selected && normal), &QAction::triggered, box,
+    menu->addSeparator();
+    QObject::connect(addItem(menu, "Cu&t", QKeySequence::Cut, editable && selected && normal), &QAction::triggered, box,
+                     &QLineEdit::cut);
+    QObject::connect(addItem(menu, "&Copy", QKeySequence::Copy, selected && normal), &QAction::triggered, box,
                      &QLineEdit::copy);
-    // A clipboard with an owner holds what that program put there; one without holds only rendered data, whose
-    // formats are told without asking anybody (Wine asks the owner even then, and waits 5 s for one that hangs).
-    const bool held = GetClipboardOwner() != nullptr || IsClipboardFormatAvailable(CF_UNICODETEXT);
-    QObject::connect(addItem(&menu, "&Paste", QKeySequence::Paste, editable && held), &QAction::triggered, box,
+    // Another program holds the clipboard: what it put there is not asked for (IsClipboardFormatAvailable would
+    // not ask it on Windows, but Wine asks, and waits 5 s for one that hangs).
+    QObject::connect(addItem(menu, "&Paste", QKeySequence::Paste, editable), &QAction::triggered, box,
                      [box] { paste(box); });
-    QObject::connect(addItem(&menu, "Delete", QKeySequence::UnknownKey, editable && !box->text().isEmpty() && selected),
+    QObject::connect(addItem(menu, "Delete", QKeySequence::UnknownKey, editable && !box->text().isEmpty() && selected),
                      &QAction::triggered, box, [box] { box->del(); });
-    menu.addSeparator();
+    menu->addSeparator();
     const bool allSelected = box->selectedText() == box->text();
-    QObject::connect(addItem(&menu, "Select All", QKeySequence::SelectAll, !box->text().isEmpty() && !allSelected),
+    QObject::connect(addItem(menu, "Select All", QKeySequence::SelectAll, !box->text().isEmpty() && !allSelected),
                      &QAction::triggered, box, &QLineEdit::selectAll);
-    menu.exec(at);
+    menu->popup(at);
 }
 
 class PasteGuard final : public QObject {
@@ -121,12 +130,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Where this program or nobody holds the clipboard, Qt's own paste and menu.
         auto *box = static_cast<QLineEdit *>(watched);
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)
+            && anotherProgramHolds()) {
             paste(box);
             return true;
         }
-        if (event->type() == QEvent::ContextMenu) {
+        if (event->type() == QEvent::ContextMenu && anotherProgramHolds()) {
             showMenu(box, static_cast<QContextMenuEvent *>(event)->globalPos());
             return true;
         }
