@@ -11,33 +11,17 @@
 #include "ui/platform/program_names.h"
 #include "ui/platform/scale_bounds.h"
 #include "ui/platform/session_services.h"
+#include "ui/platform/standard_streams.h"
 #include "ui/platform/x11_display.h"
 #include "ui/window_font.h"
 
 #include <QApplication>
 
-#include <csignal>
 #include <cstdio>
-
-namespace {
-
-// A write to a pipe that nobody reads any more (the terminal the program was started from closed, a pipeline whose
-// reader ended) fails instead of ending the program, and what Qt and the libraries say on stderr is dropped. A
-// handler rather than SIG_IGN, which a program started from here would inherit.
-void surviveClosedPipes()
-{
-    struct sigaction action{};
-    action.sa_handler = [](int) {};
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
-    surviveClosedPipes();
+    prepareStandardStreams();
     // All of this before QApplication, which aborts when it finds no display.
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.exitStatus) {

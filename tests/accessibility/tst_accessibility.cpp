@@ -1,4 +1,5 @@
 // Qt Test of what the window tells a screen reader: the accessibility tree of the real window under X11.
+#include "tests/support/accessibility_on.h"
 #include "tests/support/window_fixture.h"
 #include "ui/accessibility/text_news.h"
 #include "ui/form1.h"
@@ -6,9 +7,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -118,12 +116,10 @@ private slots:
     void gradingScaleDescription();
 };
 
-// The desktop's accessibility bus, started as a screen reader starts it; Qt's bridge connects once it is there.
 void TstAccessibility::initTestCase()
 {
-    const QDBusReply<void> started =
-        QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
-    QVERIFY2(started.isValid(), qPrintable(started.error().message()));
+    const QString failure = turnOnAccessibility();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TstAccessibility::windowIsAnnouncedByItsTitle()

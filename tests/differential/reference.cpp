@@ -2,12 +2,13 @@
 // so they share no code and no library path with from_chars and to_chars.
 #include "tests/differential/reference.h"
 
+#include "tests/differential/c_decimal.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 namespace reference {
 namespace {
@@ -25,9 +26,8 @@ bool isAsciiDigit(char16_t c)
 // The C library reads the decimal number, whatever locale the process may have chosen.
 double readDecimal(const std::string &number)
 {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     char *end = nullptr;
-    const double value = strtod_l(number.c_str(), &end, cLocale);
+    const double value = cDecimal(number.c_str(), &end);
     if (end != number.c_str() + number.size()) {
         std::abort(); // the scanner handed over something that is no plain decimal
     }

@@ -2,9 +2,9 @@
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
 #include "ui/platform/desktop_settings.h"
-#include "ui/platform/x11_atoms.h"
 #include "ui/qt_text.h"
 
+#include "tests/support/taskbar_entry.h"
 #include "tests/support/window_with_messages.h"
 
 #include <QAbstractButton>
@@ -18,8 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -643,20 +641,8 @@ void TstForm1::windowProperties()
     QCOMPARE(w.form.windowIcon().availableSizes().value(0), QSize(16, 16));
 
     // A taskbar entry, and a place in the desktop's window switcher and pager: without them a covered window
-    // could not be brought back. The desktop reads the window's state before it maps it.
-    xcb_connection_t *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const auto [netWmState, skipTaskbar, skipPager] =
-        internAtoms<3>(x, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-    QVERIFY(netWmState != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE && skipPager != XCB_ATOM_NONE);
-    xcb_get_property_reply_t *state = xcb_get_property_reply(
-        x, xcb_get_property(x, 0, static_cast<xcb_window_t>(w.form.winId()), netWmState, XCB_ATOM_ATOM, 0, 32),
-        nullptr);
-    QVERIFY(state);
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state));
-    const QList<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(state) / 4);
-    free(state);
-    QVERIFY(!states.contains(skipTaskbar));
-    QVERIFY(!states.contains(skipPager));
+    // could not be brought back.
+    QVERIFY(hasTaskbarEntry(w.form));
 
     // Every label and button shows its caption as the tables give it (whose texts the layout test holds).
     for (const ControlDescriptor &c : form1Controls) {

@@ -277,6 +277,16 @@ private:
 
 } // namespace
 
+double desktopScale()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        return 1;
+    }
+    const int screenNumber = x11DisplayParts().value_or(X11DisplayParts{}).screen;
+    return std::max(1.0, desktopFontDpi(x11->connection(), screenNumber) / 96.0);
+}
+
 int desktopFontDpi(xcb_connection_t *connection, int screen)
 {
     if (const SettingsManager manager = settingsManager(connection, screen); manager.window != XCB_WINDOW_NONE) {

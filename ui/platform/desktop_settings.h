@@ -35,3 +35,7 @@ std::unique_ptr<QAbstractNativeEventFilter> watchDesktopSettings(QSize clientSiz
 // The font DPI that Qt's X11 platform takes from the desktop of the X screen: XSETTINGS' Xft/DPI, else Xft.dpi
 // in the X resources, else 96.
 int desktopFontDpi(xcb_connection_t *connection, int screen);
+
+// The scale the desktop draws its own title bars at, once the QApplication exists: on X11 its font DPI over 96,
+// at least 1; 1 where the window system scales them itself.
+double desktopScale();

@@ -2,13 +2,11 @@
 #include "ui/platform/scale_bounds.h"
 
 #include "ui/platform/desktop_settings.h"
-#include "ui/platform/x11_display.h"
+#include "ui/platform/program_restart.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -139,10 +137,7 @@ void ScaleBounds::keepWithin()
                      m_program, factor);
         scale = 1;
     } else if (factor > 1) {
-        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        const int screenNumber = x11DisplayParts().value_or(X11DisplayParts{}).screen;
-        const double desktopScale = x11 ? std::max(1.0, desktopFontDpi(x11->connection(), screenNumber) / 96.0) : 1.0;
-        scale = std::min(factor, largestFittingScale(m_clientSize, room, desktopTitleBar * desktopScale));
+        scale = std::min(factor, largestFittingScale(m_clientSize, room, desktopTitleBar * desktopScale()));
     }
     // Started afresh once at most: the scale asked for then is the one Qt takes.
     if (scale == factor || qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0") {
@@ -160,12 +155,6 @@ void ScaleBounds::keepWithin()
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    // The program itself, as valgrind and the like tell it (they give /proc/self/exe their own).
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        self[length] = '\0';
-        execv(self, m_arguments.data());
-    }
     // Where that fails, the window opens at the scale Qt has.
+    restartProgram(m_arguments.data());
 }

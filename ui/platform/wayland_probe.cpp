@@ -157,11 +157,6 @@ int connectTo(const std::string &path)
 
 } // namespace
 
-double WaylandOutput::density() const
-{
-    return logicalWidth > 0 && width > 0 ? static_cast<double>(width) / logicalWidth : scale;
-}
-
 std::optional<WaylandOutput> WaylandCompositor::densest() const
 {
     const auto found = std::max_element(outputs.begin(), outputs.end(),

@@ -14,7 +14,7 @@ struct WaylandOutput {
 
     // The pixels the compositor gives one logical pixel, fractional where its scale is: 1.5 for a mode of 1920
     // pixels laid out as 1280.
-    double density() const;
+    double density() const { return logicalWidth > 0 && width > 0 ? static_cast<double>(width) / logicalWidth : scale; }
 };
 
 // What the start-up needs to know of the Wayland compositor that Qt is to connect to.
