@@ -429,6 +429,8 @@ void TstAccessibility::characterRectanglesLieWhereTheBoxDrawsThem_data()
     QTest::newRow("a grade, left-aligned") << "tbx1" << "3.7" << 0.0;
     QTest::newRow("a cell in the frame") << "t2" << "10.2" << 0.0;
     QTest::newRow("the GPA, centred") << "tbx_gpa" << "3.471" << 0.0;
+    // A second centred text, of another width: the box halves its spare pixels, an odd or an even number of them.
+    QTest::newRow("the total grade points, centred") << "tbx_gp" << "24.3" << 0.0;
     QTest::newRow("a grade, letters 0.4 apart") << "tbx1" << "3.7" << 0.4;
     QTest::newRow("the GPA, centred, letters 0.4 apart") << "tbx_gpa" << "3.471" << 0.4;
     QTest::newRow("the GPA, centred, letters 0.7 apart") << "tbx_gpa" << "3.471" << 0.7;
