@@ -75,7 +75,7 @@ private:
     QStringList m_lines;
 };
 
-enum class Paste { CtrlV, ShiftInsert, CtrlShiftInsert, MiddleButton, MenuPaste, MenuOpened };
+enum class Paste { CtrlV, ShiftInsert, CtrlShiftInsert, MiddleButton, ShiftMiddleButton, MenuPaste, MenuOpened };
 
 // The box's menu, opened by a right click at its middle, through the window as the platform's click comes: Qt makes
 // the context menu event of the click there.
@@ -122,6 +122,10 @@ void paste(WindowFixture &w, QLineEdit *box, Paste how)
         break;
     case Paste::MiddleButton:
         QTest::mouseClick(box, Qt::MiddleButton, {}, box->rect().center());
+        break;
+    case Paste::ShiftMiddleButton:
+        // Shift extends the box's selection to the press, as on any press; the release pastes at the cursor.
+        QTest::mouseClick(box, Qt::MiddleButton, Qt::ShiftModifier, box->rect().center());
         break;
     case Paste::MenuPaste:
     case Paste::MenuOpened: {
@@ -241,6 +245,8 @@ void TstClipboard::pasteFromAnotherProgram_data()
     QTest::newRow("a text by the menu's Paste") << text << Paste::MenuPaste << none << "A-" << true;
     QTest::newRow("the primary selection by the middle button")
         << primary << Paste::MiddleButton << none << "B+" << true;
+    QTest::newRow("the primary selection by Shift and the middle button, after a selection, inserted")
+        << QStringList{"--primary", "text", "Z"} << Paste::ShiftMiddleButton << "ABC" << "ABCZ" << true;
     QTest::newRow("the primary selection by Ctrl+Shift+Insert")
         << primary << Paste::CtrlShiftInsert << none << "B+" << true;
     QTest::newRow("a text over a selection") << text << Paste::CtrlV << "CDE" << "A-" << true;
