@@ -2,7 +2,8 @@
 """Sends the calculator, as raw D-Bus messages on the accessibility bus, every call that Qt's AT-SPI adaptor
 serves, on each kind of object the window has: with no arguments, too few, too many, wrong-typed and extreme ones.
 Each call is answered within a second and the program keeps running; a call whose arguments are not the ones the
-method takes is refused with InvalidArgs, and a range past the text answers as the text's own range does.
+method takes is refused with InvalidArgs, a write of a property that is not writable with PropertyReadOnly, and
+a range past the text answers as the text's own range does.
 
 The methods and properties come from the program's own introspection (Qt's list for each object), which names
 every interface the adaptor serves; they are sent to every object, whichever interfaces it has.
@@ -22,6 +23,8 @@ ROOT = "/org/a11y/atspi/accessible/root"
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
 UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod"
 UNKNOWN_INTERFACE = "org.freedesktop.DBus.Error.UnknownInterface"
+READ_ONLY = "org.freedesktop.DBus.Error.PropertyReadOnly"
+UNKNOWN_PROPERTY = "org.freedesktop.DBus.Error.UnknownProperty"
 PATIENCE_MS = 1000  # for each answer
 INT_MAX, INT_MIN, UINT_MAX = 2**31 - 1, -2**31, 2**32 - 1
 LONG_TEXT = "7" * 100_000
@@ -104,15 +107,16 @@ def argument_cases(signature):
 
 
 def property_cases(interface, name, kind, writable):
-    """(what, member, signature, values, well formed) of Properties calls on one property."""
-    cases = [("Get", "Get", "ss", [interface, name], True),
-             ("Get with too few", "Get", "s", [interface], False),
-             ("Get wrong-typed", "Get", "si", [interface, INT_MAX], False),
+    """(what, member, signature, values, well formed, writes) of Properties calls on one property; writes, for a
+    well-formed Set, whether the property is writable, else None."""
+    cases = [("Get", "Get", "ss", [interface, name], True, None),
+             ("Get with too few", "Get", "s", [interface], False, None),
+             ("Get wrong-typed", "Get", "si", [interface, INT_MAX], False, None),
              ("Set with a value of its type", "Set", "ssv", [interface, name, GLib.Variant(kind, value(kind, 1))],
-              True),
+              True, writable),
              ("Set with a value of another type", "Set", "ssv", [interface, name, GLib.Variant("s", LONG_TEXT)],
-              True),
-             ("Set without a value", "Set", "ss", [interface, name], False)]
+              True, writable),
+             ("Set without a value", "Set", "ss", [interface, name], False, None)]
     return cases
 
 
@@ -220,22 +224,23 @@ def served(bus, paths):
 
 
 def calls(interfaces):
-    """Every call of the table: (what, interface, member, signature, values, well formed)."""
+    """Every call of the table: (what, interface, member, signature, values, well formed, writes)."""
     table = []
     for interface, (methods, properties) in sorted(interfaces.items()):
         for method, signature in sorted(methods.items()):
             for what, sent, values, well_formed in argument_cases(signature):
-                table.append((f"{method}({signature}) with {what}", interface, method, sent, values, well_formed))
+                table.append((f"{method}({signature}) with {what}", interface, method, sent, values, well_formed,
+                              None))
         for name, (kind, writable) in sorted(properties.items()):
-            for what, member, sent, values, well_formed in property_cases(interface, name, kind, writable):
-                table.append((f"property {name}: {what}", PROPERTIES, member, sent, values, well_formed))
+            for what, member, sent, values, well_formed, writes in property_cases(interface, name, kind, writable):
+                table.append((f"property {name}: {what}", PROPERTIES, member, sent, values, well_formed, writes))
             # Qt's adaptor reads a property as the method of its name after "Get", too.
             for what, sent, values, well_formed in argument_cases(""):
-                table.append((f"Get{name}() with {what}", interface, f"Get{name}", sent, values, well_formed))
-        table.append(("GetAll", PROPERTIES, "GetAll", "s", [interface], True))
-        table.append(("Get of a property no one has", PROPERTIES, "Get", "ss", [interface, "Nothing"], True))
-    table.append(("GetAll of no interface", PROPERTIES, "GetAll", "s", ["org.a11y.atspi.Nothing"], True))
-    table.append(("GetAll without arguments", PROPERTIES, "GetAll", "", [], False))
+                table.append((f"Get{name}() with {what}", interface, f"Get{name}", sent, values, well_formed, None))
+        table.append(("GetAll", PROPERTIES, "GetAll", "s", [interface], True, None))
+        table.append(("Get of a property no one has", PROPERTIES, "Get", "ss", [interface, "Nothing"], True, None))
+    table.append(("GetAll of no interface", PROPERTIES, "GetAll", "s", ["org.a11y.atspi.Nothing"], True, None))
+    table.append(("GetAll without arguments", PROPERTIES, "GetAll", "", [], False, None))
     return table
 
 
@@ -286,11 +291,13 @@ def check_ranges(bus, paths):
 
 def check_table(bus, paths, table):
     """Every call on every object, the well-formed ones first: a call is malformed for a method the program serves
-    if its well-formed calls were answered on some object with anything but an unknown method or interface."""
+    if its well-formed calls were answered on some object with anything but an unknown method or interface. A
+    write of a property that is not writable is refused as read-only on every object (as unknown where this Qt
+    serves no such interface), and one of a writable property never."""
     failures, slowest, served_somewhere = [], (0.0, ""), {(PROPERTIES, "Get"), (PROPERTIES, "Set")}
     for well_formed_pass in [True, False]:
         for object_name, path in paths.items():
-            for what, interface, member, signature, values, well_formed in table:
+            for what, interface, member, signature, values, well_formed, writes in table:
                 if well_formed != well_formed_pass:
                     continue
                 case = f"{object_name}: {interface.removeprefix(ATSPI)} {what}"
@@ -301,6 +308,10 @@ def check_table(bus, paths, table):
                     served_somewhere.add(key)
                 if well_formed and answer[:2] == ("error", INVALID_ARGS):
                     failures.append(f"{case}: answered {answer}, refused as malformed")
+                elif writes and answer[:2] == ("error", READ_ONLY):
+                    failures.append(f"{case}: answered {answer}, refused as read-only")
+                elif writes is False and answer[:2] not in [("error", READ_ONLY), ("error", UNKNOWN_PROPERTY)]:
+                    failures.append(f"{case}: answered {answer}, expected {READ_ONLY}")
                 elif not well_formed and answer[0] != "error":
                     failures.append(f"{case}: answered {answer}, expected an error")
                 elif not well_formed and key in served_somewhere and answer[1] != INVALID_ARGS:
