@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The program on a desktop whose input method is ibus, as GNOME's sessions on Ubuntu and Fedora name it to Qt:
 real key presses type the worked example exactly (the GPA 3.471), dead keys still compose, and Qt's ibus module is
-left out, so that no daemon sits between a key and the text box.
+left out, so that no daemon sits between a key and the text box; so is fcitx5's, where a desktop names fcitx5.
 
 Usage: input_method_test.py PROGRAM, on a desktop of its own (tools/desktop-session).
 """
+import glob
 import os
 import subprocess
 import sys
@@ -19,6 +20,7 @@ from gi.repository import GLib  # noqa: E402
 WORKED_EXAMPLE = ["A", "Tab", "3", "Tab", "B", "plus", "Tab", "3", "Tab", "B", "Tab", "1", "Return"]
 RESULTS = {"Total credit hours": "7", "Total grade points": "24.3", "GPA": "3.471"}
 IBUS_MODULE = "libibusplatforminputcontextplugin.so"
+FCITX5_MODULE = "libfcitx5platforminputcontextplugin.so"
 
 
 def keys(*names):
@@ -48,20 +50,26 @@ def dead_key(program):
     wait_for(lambda: f"the first box reading 'éa' (it reads {text(box)!r})", lambda: text(box) == "éa", program)
 
 
-def no_ibus_module(program):
-    boxes_of(program)
-    with open(f"/proc/{program.pid}/maps", encoding="utf-8") as maps:
-        if IBUS_MODULE in maps.read():
-            raise Failure(f"Qt's ibus module is loaded ({IBUS_MODULE})")
+def no_module(module):
+    """Qt's module of the input method is not loaded, and is installed, without which the check would show nothing."""
+    def check(program):
+        if not glob.glob(f"/usr/lib/*/qt6/plugins/platforminputcontexts/{module}"):
+            raise Failure(f"{module} is not installed (tools/packages/input-method.txt)")
+        boxes_of(program)
+        with open(f"/proc/{program.pid}/maps", encoding="utf-8") as maps:
+            if module in maps.read():
+                raise Failure(f"the input method's Qt module is loaded ({module})")
+    return check
 
 
 CASES = [
     # name, the desktop's request, the check
     ("the worked example typed", {"QT_IM_MODULE": "ibus"}, worked_example),
     ("a dead key composed", {"QT_IM_MODULE": "ibus"}, dead_key),
-    ("no ibus module where QT_IM_MODULE names ibus", {"QT_IM_MODULE": "ibus"}, no_ibus_module),
+    ("no ibus module where QT_IM_MODULE names ibus", {"QT_IM_MODULE": "ibus"}, no_module(IBUS_MODULE)),
     ("no ibus module where QT_IM_MODULES lists it after Wayland's", {"QT_IM_MODULES": "wayland;ibus"},
-     no_ibus_module),
+     no_module(IBUS_MODULE)),
+    ("no fcitx5 module where QT_IM_MODULE names fcitx5", {"QT_IM_MODULE": "fcitx5"}, no_module(FCITX5_MODULE)),
 ]
 
 
