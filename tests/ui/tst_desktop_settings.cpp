@@ -341,6 +341,9 @@ void TstDesktopSettings::changesWhileRunning_data()
     QTest::newRow("2000 dpi") << encoded(desktopSettings(2000), false, 2) << 1 << QList<double>{1.25} << 1;
     QTest::newRow("a font DPI at which the window outgrows the screen")
         << encoded(desktopSettings(288), false, 2) << 1 << QList<double>{1.25} << 1;
+    // 1634 x 930 pixels: within the screen's height with a title bar, but wider than its 1600.
+    QTest::newRow("a font DPI at which the window is wider than the screen")
+        << encoded(desktopSettings(192), false, 2) << 1 << QList<double>{1.25} << 1;
     // Which Qt gives the screen as it is.
     QTest::newRow("a negative font DPI") << encoded(desktopSettings(-144), false, 2) << 1 << QList<double>{1.25} << 1;
     // Each read whole by Qt in small requests: 64 % of a processor at 80 changes a second.
