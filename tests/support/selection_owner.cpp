@@ -10,7 +10,7 @@
 //   text TEXT        answers every request for text with TEXT (UTF-8) at once
 //   silent           never answers
 //   refuse           answers every request, but with no text (as for an image)
-//   stall            answers with INCR, then never sends a step
+//   stall [TEXT]     answers with INCR, then never sends a step, or TEXT as its first and then no other
 //   large BYTES      sends BYTES bytes of digits in INCR steps of 256 KiB, made as they are sent
 //   property BYTES   sends BYTES bytes of digits as one property on the requestor's window, without INCR
 // --latin1 refuses UTF8_STRING, so that only STRING is had (the text in Latin-1). A drag's owner answers only the
@@ -200,6 +200,13 @@ public:
         }
         Transfer &transfer = found->second;
         if (transfer.stalled) {
+            if (transfer.sent == 0 && !m_options.text.empty()) {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, notify->window, notify->atom, transfer.type, 8,
+                                    static_cast<std::uint32_t>(m_options.text.size()), m_options.text.data());
+                xcb_flush(connection);
+                transfer.sent = m_options.text.size();
+                say("sent " + std::to_string(transfer.sent));
+            }
             return;
         }
         const std::size_t count = std::min(step, m_options.bytes - transfer.sent);
@@ -242,7 +249,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: selection_owner [--primary | --drop WINDOW X Y [--types N]] [--latin1] "
-                 "text TEXT | silent | refuse | stall | large BYTES | property BYTES\n");
+                 "text TEXT | silent | refuse | stall [TEXT] | large BYTES | property BYTES\n");
     return 2;
 }
 
@@ -289,6 +296,7 @@ int main(int argc, char *argv[])
     } else if (mode == "stall") {
         options.mode = Mode::Stall;
         options.bytes = step;
+        options.text = argument ? argument : "";
     } else if ((mode == "large" || mode == "property") && argument) {
         options.mode = mode == "large" ? Mode::Large : Mode::Property;
         options.bytes = std::strtoull(argument, nullptr, 10);

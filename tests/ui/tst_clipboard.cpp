@@ -269,6 +269,9 @@ void TstClipboard::pasteFromAnotherProgram_data()
         << silent << Paste::MenuPaste << none << "" << true;
     QTest::newRow("an owner that never answers, the menu opened") << silent << Paste::MenuOpened << none << "" << false;
     QTest::newRow("a stalled INCR transfer") << QStringList{"stall"} << Paste::CtrlV << none << "" << true;
+    // Cut short by the paste's second after a step that holds what the box takes, its last character whole.
+    QTest::newRow("an INCR transfer stalled after a step of as much as the box takes")
+        << QStringList{"stall", "ABCD"} << Paste::CtrlV << none << "ABCD" << true;
     QTest::newRow("200 MB in INCR steps, by Ctrl+V") << large << Paste::CtrlV << none << "1234" << true;
     QTest::newRow("200 MB in INCR steps, by the menu's Paste") << large << Paste::MenuPaste << none << "1234" << true;
     QTest::newRow("200 MB in INCR steps, the menu opened") << large << Paste::MenuOpened << none << "" << false;
