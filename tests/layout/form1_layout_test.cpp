@@ -23,25 +23,20 @@ const ControlDescriptor &control(std::string_view name)
     return *it;
 }
 
-TEST(Form1Layout, HoldsSeventyEightUniquelyNamedControlsOfTheRightKinds)
+// Each control is of the kind its name says: "Label" and the totals' captions tc, gp and gpa are labels,
+// "Picture" a picture box, f the frame; the text boxes are known by their fields and the buttons by their
+// commands (below).
+TEST(Form1Layout, SeventyEightUniquelyNamedControlsEachOfTheKindItsNameSays)
 {
     std::set<std::string_view> names;
-    std::map<ControlKind, int> kinds;
     for (const ControlDescriptor &c : form1Controls) {
         EXPECT_TRUE(names.insert(c.name).second) << c.name;
-        ++kinds[c.kind];
+        const bool label = c.name.starts_with("Label") || c.name == "tc" || c.name == "gp" || c.name == "gpa";
+        EXPECT_EQ(c.kind == ControlKind::Label, label) << c.name;
+        EXPECT_EQ(c.kind == ControlKind::PictureBox, c.name.starts_with("Picture")) << c.name;
+        EXPECT_EQ(c.kind == ControlKind::Frame, c.name == "f") << c.name;
     }
     EXPECT_EQ(names.size(), 78u);
-    EXPECT_EQ(kinds[ControlKind::TextBox], 33);
-    EXPECT_EQ(kinds[ControlKind::Label], 39);
-    EXPECT_EQ(kinds[ControlKind::Frame], 1);
-    EXPECT_EQ(kinds[ControlKind::PictureBox], 2);
-    EXPECT_EQ(kinds[ControlKind::PushButton], 3);
-    for (const ControlDescriptor &c : form1Controls) {
-        if (c.kind == ControlKind::Label && c.name != "tc" && c.name != "gp" && c.name != "gpa") {
-            EXPECT_EQ(c.name.substr(0, 5), "Label") << c.name;
-        }
-    }
 }
 
 // The window is built in one walk through the table, which needs a container made before what it holds.
