@@ -48,7 +48,44 @@ void clickEmptied(Window &w, const QString &field)
     }
 }
 
+// How a control of the window behind an open message box is sent a click.
+enum class Sent { ByTheProgram, ByAScreenReader, ByItsAccessKey, ByARawMouseEvent };
+
+void send(QWidget *target, Sent how)
+{
+    auto *button = qobject_cast<QAbstractButton *>(target);
+    switch (how) {
+    case Sent::ByTheProgram:
+        button->click();
+        break;
+    case Sent::ByAScreenReader: {
+        // Qt animates the press: the button clicks a moment later, while the box is still open.
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(clicked.count(), 1);
+        break;
+    }
+    case Sent::ByItsAccessKey: {
+        QShortcutEvent shortcut(button->shortcut(), 0);
+        QCoreApplication::sendEvent(target, &shortcut);
+        break;
+    }
+    case Sent::ByARawMouseEvent: {
+        const QPoint centre = target->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, target->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          {});
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(target, &release);
+        break;
+    }
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Sent)
 
 class TstForm1 : public QObject {
     Q_OBJECT
@@ -279,28 +316,48 @@ void TstForm1::exitWays()
 
 void TstForm1::commandsDoNothingWhileTheMessageIsOpen_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("how");
-    for (const char *button : {"btn_ok", "Command1", "btn_exit"}) {
-        QTest::addRow("%s clicked by the program", button) << button << "click";
-        QTest::addRow("%s pressed by a screen reader", button) << button << "press";
-        QTest::addRow("%s given its access key", button) << button << "shortcut";
-        QTest::addRow("%s clicked by a raw mouse event", button) << button << "mouse";
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Sent>("how");
+    // Once the box is closed, the control clicked as a user clicks it: the messages and ends by then, and the
+    // texts of tbx1 and of c4, which the message is about.
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("ended");
+    QTest::addColumn<QString>("tbx1");
+    QTest::addColumn<QString>("c4");
+    const struct {
+        const char *button;
+        int messages, ended;
+        const char *tbx1, *c4;
+    } buttons[] = {{"btn_ok", 2, 0, "3.7", "x"}, {"Command1", 1, 0, "", "0"}, {"btn_exit", 1, 1, "3.7", "x"}};
+    const struct {
+        Sent how;
+        const char *name;
+    } ways[] = {{Sent::ByTheProgram, "clicked by the program"},
+                {Sent::ByAScreenReader, "pressed by a screen reader"},
+                {Sent::ByItsAccessKey, "given its access key"},
+                {Sent::ByARawMouseEvent, "clicked by a raw mouse event"}};
+    for (const auto &b : buttons) {
+        for (const auto &way : ways) {
+            QTest::addRow("%s %s", b.button, way.name)
+                << b.button << way.how << b.messages << b.ended << QString(b.tbx1) << QString(b.c4);
+        }
     }
     // Past Qt's modal block the window's own filter is all that keeps a box's click rule from running.
-    QTest::newRow("c4 clicked by a raw mouse event") << "c4" << "mouse";
-    QTest::newRow("tbx1 clicked by a raw mouse event") << "tbx1" << "mouse";
+    QTest::newRow("c4 clicked by a raw mouse event") << "c4" << Sent::ByARawMouseEvent << 1 << 0 << "3.7" << "";
+    QTest::newRow("tbx1 clicked by a raw mouse event") << "tbx1" << Sent::ByARawMouseEvent << 1 << 0 << "" << "x";
 }
 
 // The window behind the box takes no input, whoever sends it: a control of the blocked window does what a
 // user's click on it does, nothing. Exit too: the user closes the box first, as a sighted user must.
 void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
 {
-    QFETCH(QString, button);
-    QFETCH(QString, how);
+    QFETCH(QString, control);
+    QFETCH(Sent, how);
+    QFETCH(int, messages);
+    QFETCH(int, ended);
+    QFETCH(QString, tbx1);
+    QFETCH(QString, c4);
     Window w;
-    QWidget *target = w.control(button);
-    auto *pushed = qobject_cast<QAbstractButton *>(target);
     // A box opened inside the first one is closed and counted, so a fault shows as a count, not as a hang.
     int boxesInside = 0;
     QMessageBox *outer = nullptr;
@@ -318,26 +375,7 @@ void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
         }
         outer = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         inside.start(5);
-        if (how == u"click") {
-            pushed->click();
-        } else if (how == u"press") {
-            // Qt animates the press: the button clicks a moment later, while the box is still open.
-            QSignalSpy clicked(pushed, &QAbstractButton::clicked);
-            QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(
-                QAccessibleActionInterface::pressAction());
-            QTRY_COMPARE(clicked.count(), 1);
-        } else if (how == u"shortcut") {
-            QShortcutEvent shortcut(pushed->shortcut(), 0);
-            QCoreApplication::sendEvent(target, &shortcut);
-        } else {
-            const QPoint centre = target->rect().center();
-            QMouseEvent press(QEvent::MouseButtonPress, centre, target->mapToGlobal(centre), Qt::LeftButton,
-                              Qt::LeftButton, {});
-            QCoreApplication::sendEvent(target, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton, {},
-                                {});
-            QCoreApplication::sendEvent(target, &release);
-        }
+        send(w.control(control), how);
         inside.stop();
     };
     w.firstCourse();
@@ -360,18 +398,11 @@ void TstForm1::commandsDoNothingWhileTheMessageIsOpen()
     QVERIFY(w.resultsShown());
 
     // Once the box is closed the control works again.
-    if (!pushed) {
-        w.click(button);
-        QCOMPARE(w.text(button), QString());
-        return;
-    }
-    pushed->click();
-    if (button == u"btn_exit") {
-        QCOMPARE(w.ended.count(), 1);
-    } else {
-        QCOMPARE(w.ended.count(), 0);
-        QCOMPARE(w.messages.size(), button == u"btn_ok" ? 2 : 1);
-    }
+    w.click(control);
+    QCOMPARE(w.messages.size(), messages);
+    QCOMPARE(w.ended.count(), ended);
+    QCOMPARE(w.text("tbx1"), tbx1);
+    QCOMPARE(w.text("c4"), c4);
 }
 
 void TstForm1::tabOrder_data()
