@@ -48,7 +48,18 @@ int lightness(QRgb rgb)
     return QColor(rgb).lightness();
 }
 
+// Pixels of the window's picture and their colours.
+using Pixels = QList<std::pair<QPoint, QRgb>>;
+// What a control's text is drawn in.
+enum class Ink { Any, Black, RedCentred };
+// How a control's border is shaded.
+enum class Edge { Any, Sunken, Raised };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Pixels)
+Q_DECLARE_METATYPE(Ink)
+Q_DECLARE_METATYPE(Edge)
 
 class TstForm1Look : public QObject {
     Q_OBJECT
@@ -58,6 +69,7 @@ public:
     static void initMain() { leaveOutDesktopTheme(); }
 
 private slots:
+    void pixelsOfTheWindow_data();
     void pixelsOfTheWindow();
     void messageBoxLooksLikeTheWindow();
     void windowIconComesInEverySize();
@@ -72,108 +84,136 @@ private slots:
     void builtInImagesAreTheirFiles();
 };
 
+void TstForm1Look::pixelsOfTheWindow_data()
+{
+    QTest::addColumn<QString>("control"); // empty for the window itself
+    QTest::addColumn<Pixels>("pixels");   // from the control's top-left corner, in RGB
+    QTest::addColumn<Ink>("ink");
+    QTest::addColumn<Edge>("edge");
+    QTest::addColumn<QString>("image"); // drawn unscaled from the inner area's top-left corner, cut at the right
+    const QString none;
+    // A push button filled flat with its back colour, not a gradient, inside its edges.
+    Pixels face;
+    for (const QPoint at : {QPoint(8, 6), QPoint(8, 26), QPoint(70, 6), QPoint(70, 26), QPoint(20, 16)}) {
+        face.append({at, 0xC0C0FF});
+    }
+    QTest::newRow("the window's grey between rows 1 and 2")
+        << none << Pixels{{{100, 101}, 0xD4D0C8}} << Ink::Any << Edge::Any << none;
+    QTest::newRow("tbx3: light blue right of its black text, sunken")
+        << "tbx3" << Pixels{{{50, 10}, 0xC0C0FF}} << Ink::Black << Edge::Sunken << none;
+    QTest::newRow("t1: light blue in the disabled frame, not greyed, sunken")
+        << "t1" << Pixels{{{45, 10}, 0xC0C0FF}} << Ink::Any << Edge::Sunken << none;
+    QTest::newRow("tbx_gpa: the GPA red and centred, sunken")
+        << "tbx_gpa" << Pixels{} << Ink::RedCentred << Edge::Sunken << none;
+    QTest::newRow("Label37: black text") << "Label37" << Pixels{} << Ink::Black << Edge::Any << none;
+    QTest::newRow("Label13: black text") << "Label13" << Pixels{} << Ink::Black << Edge::Any << none;
+    // The default button's mark lies in the one-pixel margin that the others leave.
+    QTest::newRow("btn_ok: flat, raised, the default button's mark")
+        << "btn_ok" << face + Pixels{{{0, 16}, 0x000000}} << Ink::Any << Edge::Raised << none;
+    QTest::newRow("Command1: flat, raised") << "Command1" << face << Ink::Any << Edge::Raised << none;
+    QTest::newRow("btn_exit: flat, raised, black text") << "btn_exit" << face << Ink::Black << Edge::Raised << none;
+    QTest::newRow("Picture1: the grading scale, sunken")
+        << "Picture1" << Pixels{} << Ink::Any << Edge::Sunken << QStringLiteral(IMAGES_DIR "/scale.png");
+    // Picture1 covers Picture2's lowest row.
+    QTest::newRow("Picture2: the logo") << "Picture2" << Pixels{} << Ink::Any << Edge::Any
+                                        << QStringLiteral(IMAGES_DIR "/logo.png");
+    // So that no label the tables place over a box lies on top of it.
+    for (const ControlDescriptor &c : form1Controls) {
+        const QString name = qString(c.name);
+        if (c.kind == ControlKind::TextBox && name != u"tbx3" && name != u"t1" && name != u"tbx_gpa") {
+            QTest::addRow("%s: sunken", c.name.data()) << name << Pixels{} << Ink::Any << Edge::Sunken << none;
+        }
+    }
+}
+
+// The window after the first course's OK, as the classic desktop draws it, control by control.
 void TstForm1Look::pixelsOfTheWindow()
 {
+    QFETCH(QString, control);
+    QFETCH(Pixels, pixels);
+    QFETCH(Ink, ink);
+    QFETCH(Edge, edge);
+    QFETCH(QString, image);
     Window w;
     w.firstCourse();
     w.key(Qt::Key_Return);
     QCOMPARE(w.text("tbx_gpa"), QStringLiteral("3.7"));
     const QImage shot = w.form.grab().toImage();
     QCOMPARE(shot.size(), QSize(817, 465));
+    const auto pixel = [&](QPoint at) { return QColor(shot.pixel(at)).rgb() & 0xFFFFFF; };
+    QWidget *widget = control.isEmpty() ? &w.form : w.control(control);
+    const QRect area(widget->mapTo(&w.form, QPoint(0, 0)), widget->size());
 
-    const auto pixel = [&](int x, int y) { return QColor(shot.pixel(x, y)).rgb() & 0xFFFFFF; };
-    QCOMPARE(pixel(56 + 50, 136 + 10), 0xC0C0FFu); // inside tbx3, right of its text
-    QCOMPARE(pixel(100, 101), 0xD4D0C8u);          // between rows 1 and 2
-    QCOMPARE(pixel(264 + 45, 72 + 10), 0xC0C0FFu); // inside t1, in the disabled frame, not greyed
-
-    // The GPA's text is red, centred in tbx_gpa.
-    const QRect gpa = w.box("tbx_gpa")->geometry();
-    int red = 0, left = gpa.right(), right = gpa.left();
-    for (int y = gpa.top() + 3; y < gpa.bottom() - 3; ++y) {
-        for (int x = gpa.left() + 3; x < gpa.right() - 3; ++x) {
-            const QColor c(shot.pixel(x, y));
-            if (c.red() > 200 && c.green() < 90 && c.blue() < 90) {
-                ++red;
-                left = std::min(left, x);
-                right = std::max(right, x);
+    for (const auto &[at, colour] : pixels) {
+        QCOMPARE(pixel(area.topLeft() + at), colour);
+    }
+    switch (ink) {
+    case Ink::Any:
+        break;
+    case Ink::Black:
+        // The classic desktop's black, whatever the desktop's own text colour: a dark theme's white text would
+        // leave no pixel below C0.
+        QCOMPARE_LT(darkest(shot.copy(area.adjusted(3, 3, -3, -3))), 0x50);
+        break;
+    case Ink::RedCentred: {
+        int red = 0, left = area.right(), right = area.left();
+        for (int y = area.top() + 3; y < area.bottom() - 3; ++y) {
+            for (int x = area.left() + 3; x < area.right() - 3; ++x) {
+                const QColor c(shot.pixel(x, y));
+                if (c.red() > 200 && c.green() < 90 && c.blue() < 90) {
+                    ++red;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
             }
         }
+        QVERIFY2(red > 10, "no red text");
+        QVERIFY(std::abs((left + right) / 2 - area.center().x()) <= 3);
+        break;
     }
-    QVERIFY2(red > 10, "no red text in tbx_gpa");
-    QVERIFY(std::abs((left + right) / 2 - gpa.center().x()) <= 3);
-
-    // Text in the classic desktop's black, whatever the desktop's own text colour: a box's, a label's and a
-    // button's darkest pixel is near black (a dark theme's white text would leave none below C0).
-    for (const char *name : {"tbx3", "Label37", "Label13", "btn_exit"}) {
-        const QRect area = w.control(name)->geometry().adjusted(3, 3, -3, -3);
-        QCOMPARE_LT(darkest(shot.copy(area)), 0x50);
     }
-
-    // Push buttons filled flat with their back colour, not a gradient, with raised edges inside the one-pixel
-    // margin where the default button has its mark.
-    for (const char *name : {"btn_ok", "Command1", "btn_exit"}) {
-        const QRect button = w.control(name)->geometry();
-        for (const QPoint offset : {QPoint(8, 6), QPoint(8, 26), QPoint(70, 6), QPoint(70, 26), QPoint(20, 16)}) {
-            QCOMPARE(pixel(button.x() + offset.x(), button.y() + offset.y()), 0xC0C0FFu);
-        }
-    }
-    const QRect exit = w.control("btn_exit")->geometry();
-    QCOMPARE_GT(lightness(pixel(exit.left() + 1, exit.top() + 1)), lightness(0xC0C0FF));
-    QCOMPARE_LT(lightness(pixel(exit.right() - 1, exit.bottom() - 1)), lightness(0x808080));
-    const QRect ok = w.control("btn_ok")->geometry();
-    QCOMPARE(pixel(ok.left(), ok.top() + 16), 0x000000u);
-
-    // Text boxes and pictures sunken: shaded dark above and left, light below and right of the window's grey,
-    // along the whole of each side, so that no label the tables place over a box lies on top of it. (Picture1
-    // covers Picture2's lowest row.)
-    QStringList sunken{"Picture1"};
-    for (const ControlDescriptor &c : form1Controls) {
-        if (c.kind == ControlKind::TextBox) {
-            sunken << qString(c.name);
-        }
-    }
-    for (const QString &name : sunken) {
-        QWidget *control = w.control(name);
-        const QRect box(control->mapTo(&w.form, QPoint(0, 0)), control->size());
+    switch (edge) {
+    case Edge::Any:
+        break;
+    case Edge::Sunken: {
+        // Shaded dark above and left, light below and right of the window's grey, along the whole of each side.
         const int grey = lightness(0xD4D0C8);
         QString unshaded; // the first pixel of the border that is not shaded as it should be
         const auto shaded = [&](int x, int y, bool dark) {
-            const int shade = lightness(pixel(x, y));
+            const int shade = lightness(pixel({x, y}));
             if (unshaded.isEmpty() && (dark ? shade >= grey : shade <= grey)) {
-                unshaded = QStringLiteral("%1: #%2 at %3,%4 on its border")
-                               .arg(name)
-                               .arg(pixel(x, y), 6, 16, QChar(u'0'))
-                               .arg(x)
-                               .arg(y);
+                unshaded =
+                    QStringLiteral("#%1 at %2,%3 on its border").arg(pixel({x, y}), 6, 16, QChar(u'0')).arg(x).arg(y);
             }
         };
-        for (int y = box.top() + 1; y < box.bottom(); ++y) {
-            shaded(box.left(), y, true);
-            shaded(box.right(), y, false);
+        for (int y = area.top() + 1; y < area.bottom(); ++y) {
+            shaded(area.left(), y, true);
+            shaded(area.right(), y, false);
         }
-        for (int x = box.left() + 1; x < box.right(); ++x) {
-            shaded(x, box.top(), true);
-            shaded(x, box.bottom(), false);
+        for (int x = area.left() + 1; x < area.right(); ++x) {
+            shaded(x, area.top(), true);
+            shaded(x, area.bottom(), false);
         }
         QVERIFY2(unshaded.isEmpty(), qPrintable(unshaded));
-        QVERIFY2(lightness(pixel(box.left() + 1, box.center().y())) < lightness(pixel(box.left(), box.center().y())),
-                 qPrintable(name));
+        QCOMPARE_LT(lightness(pixel({area.left() + 1, area.center().y()})),
+                    lightness(pixel({area.left(), area.center().y()})));
+        break;
     }
-
-    // Both pictures draw their image unscaled from the top-left corner of the inner area, cut at the right.
-    const struct {
-        const char *name, *image;
-    } pictures[] = {{"Picture1", IMAGES_DIR "/scale.png"}, {"Picture2", IMAGES_DIR "/logo.png"}};
-    for (const auto &p : pictures) {
-        const QImage image(p.image);
-        QVERIFY(!image.isNull());
-        const QRect box = w.control(p.name)->geometry();
-        const QRect inner = box.adjusted(2, 2, -2, -2);
-        QCOMPARE(image.height(), inner.height());
-        QVERIFY(image.width() > inner.width());
+    case Edge::Raised:
+        // Inside the one-pixel margin where the default button has its mark.
+        QCOMPARE_GT(lightness(pixel(area.topLeft() + QPoint(1, 1))), lightness(0xC0C0FF));
+        QCOMPARE_LT(lightness(pixel(area.bottomRight() - QPoint(1, 1))), lightness(0x808080));
+        break;
+    }
+    if (!image.isEmpty()) {
+        const QImage drawn(image);
+        QVERIFY(!drawn.isNull());
+        const QRect inner = area.adjusted(2, 2, -2, -2);
+        QCOMPARE(drawn.height(), inner.height());
+        QVERIFY(drawn.width() > inner.width());
         for (int y = 0; y < inner.height(); y += 3) {
             for (int x = 0; x < inner.width(); x += 3) {
-                QCOMPARE(QColor(shot.pixel(inner.x() + x, inner.y() + y)).rgb(), QColor(image.pixel(x, y)).rgb());
+                QCOMPARE(QColor(shot.pixel(inner.x() + x, inner.y() + y)).rgb(), QColor(drawn.pixel(x, y)).rgb());
             }
         }
     }
