@@ -48,6 +48,57 @@ int lightness(QRgb rgb)
     return QColor(rgb).lightness();
 }
 
+// Whether the area holds red text, centred within three pixels.
+bool redTextCentred(const QImage &shot, const QRect &area)
+{
+    int red = 0, left = area.right(), right = area.left();
+    for (int y = area.top() + 3; y < area.bottom() - 3; ++y) {
+        for (int x = area.left() + 3; x < area.right() - 3; ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.red() > 200 && c.green() < 90 && c.blue() < 90) {
+                ++red;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return red > 10 && std::abs((left + right) / 2 - area.center().x()) <= 3;
+}
+
+// The first pixel of the area's border that is not shaded as a sunken one is, dark above and left, light below and
+// right of the window's grey, along the whole of each side; empty where there is none.
+QString unshadedBorderPixel(const QImage &shot, const QRect &area)
+{
+    const int grey = lightness(0xD4D0C8);
+    const auto unshaded = [&](int x, int y, bool dark) {
+        const int shade = lightness(shot.pixel(x, y));
+        return dark ? shade >= grey : shade <= grey;
+    };
+    const auto at = [&](int x, int y) {
+        return QStringLiteral("#%1 at %2,%3 on its border")
+            .arg(QColor(shot.pixel(x, y)).rgb() & 0xFFFFFF, 6, 16, QChar(u'0'))
+            .arg(x)
+            .arg(y);
+    };
+    for (int y = area.top() + 1; y < area.bottom(); ++y) {
+        if (unshaded(area.left(), y, true)) {
+            return at(area.left(), y);
+        }
+        if (unshaded(area.right(), y, false)) {
+            return at(area.right(), y);
+        }
+    }
+    for (int x = area.left() + 1; x < area.right(); ++x) {
+        if (unshaded(x, area.top(), true)) {
+            return at(x, area.top());
+        }
+        if (unshaded(x, area.bottom(), false)) {
+            return at(x, area.bottom());
+        }
+    }
+    return {};
+}
+
 // Pixels of the window's picture and their colours.
 using Pixels = QList<std::pair<QPoint, QRgb>>;
 // What a control's text is drawn in.
@@ -155,45 +206,15 @@ void TstForm1Look::pixelsOfTheWindow()
         // leave no pixel below C0.
         QCOMPARE_LT(darkest(shot.copy(area.adjusted(3, 3, -3, -3))), 0x50);
         break;
-    case Ink::RedCentred: {
-        int red = 0, left = area.right(), right = area.left();
-        for (int y = area.top() + 3; y < area.bottom() - 3; ++y) {
-            for (int x = area.left() + 3; x < area.right() - 3; ++x) {
-                const QColor c(shot.pixel(x, y));
-                if (c.red() > 200 && c.green() < 90 && c.blue() < 90) {
-                    ++red;
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-            }
-        }
-        QVERIFY2(red > 10, "no red text");
-        QVERIFY(std::abs((left + right) / 2 - area.center().x()) <= 3);
+    case Ink::RedCentred:
+        QVERIFY2(redTextCentred(shot, area), "no red text centred in the box");
         break;
-    }
     }
     switch (edge) {
     case Edge::Any:
         break;
     case Edge::Sunken: {
-        // Shaded dark above and left, light below and right of the window's grey, along the whole of each side.
-        const int grey = lightness(0xD4D0C8);
-        QString unshaded; // the first pixel of the border that is not shaded as it should be
-        const auto shaded = [&](int x, int y, bool dark) {
-            const int shade = lightness(pixel({x, y}));
-            if (unshaded.isEmpty() && (dark ? shade >= grey : shade <= grey)) {
-                unshaded =
-                    QStringLiteral("#%1 at %2,%3 on its border").arg(pixel({x, y}), 6, 16, QChar(u'0')).arg(x).arg(y);
-            }
-        };
-        for (int y = area.top() + 1; y < area.bottom(); ++y) {
-            shaded(area.left(), y, true);
-            shaded(area.right(), y, false);
-        }
-        for (int x = area.left() + 1; x < area.right(); ++x) {
-            shaded(x, area.top(), true);
-            shaded(x, area.bottom(), false);
-        }
+        const QString unshaded = unshadedBorderPixel(shot, area);
         QVERIFY2(unshaded.isEmpty(), qPrintable(unshaded));
         QCOMPARE_LT(lightness(pixel({area.left() + 1, area.center().y()})),
                     lightness(pixel({area.left(), area.center().y()})));
